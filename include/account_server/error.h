@@ -1,0 +1,205 @@
+// Common::Error: the error value every layer returns, and the record layout it is
+// made of. The HTTP library builds records of its own kinds in the same layout, so
+// this header is shared by the library, the HTTP library and host programs.
+//
+// An error value is success (no head record) or a chain of reference-counted
+// records: the head is the outermost failure, each record links to its cause.
+// Records are immutable once shared. Host programs receive error values only in a
+// retry filter (Common::Retry::shouldRetry) and may read, copy and keep them there.
+#ifndef ACCOUNT_SERVER_ERROR_H
+#define ACCOUNT_SERVER_ERROR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#define ACCOUNT_SERVER_VISIBLE __attribute__((visibility("default")))
+
+namespace Common {
+
+struct ErrorRecord;
+
+// One table per record kind; the slot order is part of the record format.
+struct ErrorRecordOps {
+  // Frees the block.
+  void (*destroy)(ErrorRecord* record);
+  // A byte copy of the record with reference count 1 and next null, or null when
+  // memory runs out. Never throws.
+  ErrorRecord* (*clone)(const ErrorRecord* record);
+  // Replaces out with the message as UTF-16 (empty when there is none).
+  void (*message)(std::u16string& out, const ErrorRecord* record);
+  // The number parameter called name, 0 when there is none.
+  uint64_t (*number)(const ErrorRecord* record, const char* name);
+  // The narrow text parameter called name, null when there is none.
+  const char* (*text)(const ErrorRecord* record, const char* name);
+  // The UTF-16 text parameter called name, null when there is none.
+  const char16_t* (*wideText)(const ErrorRecord* record, const char* name);
+  // The parameter names, comma-separated, no blanks.
+  const char* (*names)(const ErrorRecord* record);
+};
+
+// The header every record starts with. 64-bit layout (offsets from the block start):
+//   0 reference count (int32, atomic)   4 error code (uint32)
+//   8 next (pointer)                   16 ops (pointer)
+//  24 site code (uint64)               32 file (pointer to static text or null)
+//  40 function (pointer or null)       48 line (int32, 0 = none)
+//  52 size of the block (uint32)       56 end of the header of the plain kind
+// Kinds with a message keep its text reference (uint64) at kMessageRefOffset.
+struct ErrorRecord {
+  int32_t refs;  // changed only by atomic increment and decrement
+  uint32_t code;
+  ErrorRecord* next;
+  const ErrorRecordOps* ops;
+  uint64_t site;
+  const char* file;
+  const char* function;
+  int32_t line;
+  uint32_t size;
+};
+
+static_assert(offsetof(ErrorRecord, code) == 4, "record layout");
+static_assert(offsetof(ErrorRecord, next) == 8, "record layout");
+static_assert(offsetof(ErrorRecord, ops) == 16, "record layout");
+static_assert(offsetof(ErrorRecord, site) == 24, "record layout");
+static_assert(offsetof(ErrorRecord, file) == 32, "record layout");
+static_assert(offsetof(ErrorRecord, function) == 40, "record layout");
+static_assert(offsetof(ErrorRecord, line) == 48, "record layout");
+static_assert(offsetof(ErrorRecord, size) == 52, "record layout");
+
+// Size of the plain kind's header (no message field).
+constexpr uint32_t kPlainRecordHeaderSize = sizeof(ErrorRecord);
+// The message text reference follows the common header (8 bytes: it may hold an address).
+constexpr uint32_t kMessageRefOffset = kPlainRecordHeaderSize;
+// Size of the header of every kind that has a message field.
+constexpr uint32_t kMessageRecordHeaderSize = kMessageRefOffset + 8;
+static_assert(kPlainRecordHeaderSize == 56 && kMessageRecordHeaderSize == 64, "record layout");
+
+// A text reference: 0 means absent; a value below the record's size is an offset
+// from the start of the record; any other value is the address of outside text.
+inline const void* ResolveTextRef(const ErrorRecord* record, uint64_t ref) noexcept {
+  if (ref == 0) return nullptr;
+  if (ref < record->size) return reinterpret_cast<const unsigned char*>(record) + ref;
+  return reinterpret_cast<const void*>(static_cast<uintptr_t>(ref));
+}
+
+// The raising site of an error.
+struct LineTag {
+  uint64_t site;         // identifies the raising source line
+  const char* file;      // static text: the source file as the build records it
+  const char* function;  // static text
+  int32_t line;
+};
+
+namespace Detail {
+inline void RetainRecord(ErrorRecord* record) noexcept {
+  if (record != nullptr) __atomic_add_fetch(&record->refs, 1, __ATOMIC_RELAXED);
+}
+
+// Iterative, so that releasing a long chain never recurses; stops at the first
+// record that is still held elsewhere.
+inline void ReleaseChain(ErrorRecord* record) noexcept {
+  while (record != nullptr) {
+    if (__atomic_sub_fetch(&record->refs, 1, __ATOMIC_ACQ_REL) != 0) return;
+    ErrorRecord* next = record->next;
+    record->ops->destroy(record);
+    record = next;
+  }
+}
+}  // namespace Detail
+
+class ACCOUNT_SERVER_VISIBLE Error {
+ public:
+  // Success.
+  Error() noexcept = default;
+  // Shares record (takes a reference unless it is null).
+  explicit Error(ErrorRecord* record) noexcept : head_(record) { Detail::RetainRecord(head_); }
+
+  // The record-making forms below exist inside the account server client library
+  // only. Each makes one block; when memory runs out the value refers to the static
+  // out-of-memory record (code 0xFFF2) instead, and nothing is thrown.
+  Error(const LineTag& tag, uint32_t code) noexcept;                       // plain
+  Error(const LineTag& tag, uint32_t code, const char* message) noexcept;  // narrow message
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept;  // wide
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message,
+        uint64_t httpStatus) noexcept;  // HTTP status
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
+        uint32_t status) noexcept;  // HTTP response
+
+  Error(const Error& other) noexcept : head_(other.head_) { Detail::RetainRecord(head_); }
+  Error(Error&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
+  Error& operator=(const Error& other) noexcept { return Assign(other.head_); }
+  Error& operator=(Error&& other) noexcept {
+    if (this != &other) {
+      ErrorRecord* old = head_;
+      head_ = other.head_;
+      other.head_ = nullptr;
+      Detail::ReleaseChain(old);
+    }
+    return *this;
+  }
+  Error& operator=(ErrorRecord* record) noexcept { return Assign(record); }
+
+  // The key function: defined in liblx_supp, which owns the class's vtable and
+  // type information.
+  virtual ~Error();
+
+  uint32_t GetCode() const noexcept { return head_ == nullptr ? 0 : head_->code; }
+  bool IsFailure() const noexcept { return GetCode() != 0; }
+
+  // Makes cause's chain the cause of this value's head, replacing earlier causes.
+  // A shared head is never changed: it is cloned (and when the clone cannot be
+  // made, this value stays as it was).
+  Error& SetCause(const Error& cause) noexcept {
+    ErrorRecord* added = cause.head_;
+    Detail::RetainRecord(added);
+    if (head_ == nullptr) {
+      head_ = added;
+      return *this;
+    }
+    if (__atomic_load_n(&head_->refs, __ATOMIC_ACQUIRE) == 1) {
+      ErrorRecord* old = head_->next;
+      head_->next = added;
+      Detail::ReleaseChain(old);
+      return *this;
+    }
+    ErrorRecord* clone = head_->ops->clone(head_);
+    if (clone == nullptr) {
+      Detail::ReleaseChain(added);
+      return *this;
+    }
+    clone->next = added;
+    ErrorRecord* old = head_;
+    head_ = clone;
+    Detail::ReleaseChain(old);
+    return *this;
+  }
+
+  // The first record from the head with this code (sharing its tail), or success.
+  Error FindCode(uint32_t code) const noexcept {
+    for (ErrorRecord* record = head_; record != nullptr; record = record->next) {
+      if (record->code == code) return Error(record);
+    }
+    return Error();
+  }
+
+  // The head's cause, or success.
+  Error GetNext() const noexcept { return Error(head_ == nullptr ? nullptr : head_->next); }
+
+  // Read access to the chain, for readers that walk it through the next links.
+  const ErrorRecord* GetHead() const noexcept { return head_; }
+
+ private:
+  Error& Assign(ErrorRecord* record) noexcept {
+    Detail::RetainRecord(record);
+    ErrorRecord* old = head_;
+    head_ = record;
+    Detail::ReleaseChain(old);
+    return *this;
+  }
+
+  ErrorRecord* head_ = nullptr;
+};
+
+}  // namespace Common
+
+#endif  // ACCOUNT_SERVER_ERROR_H

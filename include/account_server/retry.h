@@ -1,0 +1,29 @@
+// Common::Retry: the host's retry policy for one operation.
+#ifndef ACCOUNT_SERVER_RETRY_H
+#define ACCOUNT_SERVER_RETRY_H
+
+#include <cstdint>
+#include <functional>
+
+#include "account_server/error.h"
+
+namespace Common {
+
+struct Retry {
+  // Whether the operation uses the retry loop at all. Only the token request looks
+  // at it (it sends once when this is false); the info queries always use the loop.
+  bool enabled = false;
+  // Total number of exchanges, the first included; 1 or less means one exchange.
+  int32_t attempts = 1;
+  // Pause before each further attempt, in whole seconds.
+  uint32_t delaySeconds = 0;
+  // Decides whether a failure is retried. For a failure that came with a response
+  // it receives a status error (codes 0x0247xxxx) built from that response.
+  // When empty, only failures whose chain holds 0x02950004 (server unreachable or
+  // 502 Bad Gateway) are retried.
+  std::function<bool(const Error&)> shouldRetry;
+};
+
+}  // namespace Common
+
+#endif  // ACCOUNT_SERVER_RETRY_H

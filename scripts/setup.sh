@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests, the demo, the benchmarks and
+# the fuzzers need. Idempotent: quick when everything is there already.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libcurl4-openssl-dev   # libhttp's transport
+  libjsoncpp-dev         # JSON answers and request documents
+  libcpp-httplib-dev     # the local account server and the tests' loopback servers
+  libssl-dev openssl     # TLS for the loopback servers; test certificates
+  libgtest-dev libgmock-dev   # tests
+  libbenchmark-dev       # micro-benchmarks
+  clang libclang-rt-14-dev lld  # libFuzzer and LeakSanitizer runtimes
+  valgrind               # memcheck run of the integration suite
+  nginx-light wrk        # the load benchmark's server and ceiling
+  clang-format python3 curl
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+    || missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q >/dev/null
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null

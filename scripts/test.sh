@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The whole test suite from a fresh clone: set-up, build, every test; then the same
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer, the
+# integration tests under valgrind memcheck, each fuzz target for a short time, the
+# demo, and the example host built against the installed package.
+#
+#   scripts/test.sh            everything (what CI runs)
+#   scripts/test.sh default    only the plain build and its tests (also: asan, tsan,
+#                              valgrind, fuzz, demo, package)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(default asan tsan valgrind fuzz demo package)
+
+scripts/setup.sh
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+stage_default() {
+  step "build and test (default)"
+  build_preset default
+  ctest --preset default -j "$jobs"
+}
+
+stage_asan() {
+  step "build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
+  build_preset asan
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --preset asan -j "$jobs"
+}
+
+stage_tsan() {
+  step "build and test (ThreadSanitizer)"
+  build_preset tsan
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+    ctest --preset tsan -j "$jobs"
+}
+
+stage_valgrind() {
+  if [ -x scripts/valgrind.sh ]; then
+    step "integration tests under valgrind memcheck"
+    scripts/valgrind.sh
+  fi
+}
+
+stage_fuzz() {
+  if [ -x scripts/fuzz.sh ]; then
+    step "fuzz targets, short runs"
+    scripts/fuzz.sh --seconds 20
+  fi
+}
+
+stage_demo() {
+  if [ -x scripts/demo-check.sh ]; then
+    step "demo, non-interactive, output checked"
+    scripts/demo-check.sh
+  fi
+}
+
+stage_package() {
+  if [ -x scripts/package-check.sh ]; then
+    step "install and build the example host against the package"
+    scripts/package-check.sh
+  fi
+}
+
+for stage in "${stages[@]}"; do
+  "stage_$stage"
+done
+step "all stages passed: ${stages[*]}"
