@@ -1,0 +1,28 @@
+# Installation: the libraries, the public headers, a CMake config package
+# (find_package(AccountServerClient)) and a pkg-config file (account_server_client).
+include(CMakePackageConfigHelpers)
+
+set(ASC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/AccountServerClient)
+
+install(TARGETS account_server_client lx_supp logging http
+  EXPORT AccountServerClientTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/account_server
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+install(EXPORT AccountServerClientTargets
+  NAMESPACE AccountServerClient:: DESTINATION ${ASC_CMAKE_DIR})
+
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/AccountServerClientConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/AccountServerClientConfig.cmake INSTALL_DESTINATION ${ASC_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/AccountServerClientConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/AccountServerClientConfig.cmake
+  ${CMAKE_BINARY_DIR}/AccountServerClientConfigVersion.cmake DESTINATION ${ASC_CMAKE_DIR})
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client.pc.in
+  ${CMAKE_BINARY_DIR}/account_server_client.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/account_server_client.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,44 @@
+// A small host program: reads one tenant from an account server through the
+// installed library and prints it, or prints the decoded error chain.
+//
+//   tenant-example BASE_URL TENANT_ID   (the access token comes from ASC_ACCESS_TOKEN)
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "account_server/client.h"
+#include "account_server/error_decoder.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s BASE_URL TENANT_ID\n", argv[0]);
+    return 2;
+  }
+  const char* token = std::getenv("ASC_ACCESS_TOKEN");
+
+  Http::Client::Settings settings;
+  AccountServer_Client_Initialize(&settings);
+  AccountServer_DeleteError(AccountServer_Client_Run());
+
+  AccountServer_InfoQuery query;
+  query.baseUrl = argv[1];
+  query.id = argv[2];
+  query.accessToken = token != nullptr ? token : "";
+  AccountServer_TenantInfo tenant;
+  AccountServer_Error* error = AccountServer_Client_GetTenantInfo(&query, &tenant);
+
+  int status = 0;
+  if (error == nullptr) {
+    std::printf("tenant %s: name=%s parent=%s\n", argv[2], tenant.name.c_str(),
+                tenant.parentId.c_str());
+  } else {
+    std::fprintf(stderr, "%s", AccountServer::FormatDecodedError(
+                                   AccountServer::DecodeError(error)).c_str());
+    AccountServer_DeleteError(error);
+    status = 1;
+  }
+  AccountServer_DeleteError(AccountServer_Client_Stop());
+  AccountServer_Client_Uninitialize();
+  return status;
+}

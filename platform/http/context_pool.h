@@ -1,0 +1,33 @@
+// The idle transfer contexts of the client, most recently used first, so that a
+// new exchange gets the context whose connections are the warmest.
+#ifndef PLATFORM_HTTP_CONTEXT_POOL_H
+#define PLATFORM_HTTP_CONTEXT_POOL_H
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "transfer_context.h"
+
+namespace Http {
+namespace Library {
+
+class ContextPool {
+ public:
+  // An idle context, or a new one; null when libcurl cannot make one.
+  std::unique_ptr<TransferContext> CheckOut();
+  // Keeps context when fewer than maxIdle are idle; frees it otherwise.
+  void Return(std::unique_ptr<TransferContext> context, size_t maxIdle);
+  void Clear();
+  size_t IdleCount() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<TransferContext>> idle_;
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_CONTEXT_POOL_H

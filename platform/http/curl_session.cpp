@@ -1,0 +1,99 @@
+// Send: admit the request, check it, read its body, run the exchange, complete.
+// Whatever happens in between, the handler is called once.
+#include "curl_session.h"
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "effective_settings.h"
+#include "error_codes.h"
+#include "exchange.h"
+#include "finished_job.h"
+#include "http_client.h"
+#include "transport_error.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+constexpr uint32_t kSiteHigh = 0x03105E55;
+constexpr uint32_t kSiteBase = 0x00050000;
+
+Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
+                          const Client::SessionSettings& sessionSettings, const Request& request,
+                          std::unique_ptr<ReceivedResponse>& response) {
+  EffectiveSettings settings = MergeSettings(client.GetSettings(), sessionSettings);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(settings.requestTimeoutSeconds);
+  RequestPlan plan;
+  Common::Error error = MakeRequestPlan(request, plan);
+  if (error.IsFailure()) return error;
+  RequestBytes body;
+  error = ReadRequestBody(request.GetBody(), transfer.stop, deadline, body);
+  if (error.IsFailure()) return error;
+  return PerformExchange(client, transfer, settings, plan, body, deadline, response);
+}
+
+// Faults of the request's objects or of memory end the exchange as a failure, so
+// that the completion guarantee holds.
+Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
+                              const Client::SessionSettings& settings, const Request& request,
+                              std::unique_ptr<ReceivedResponse>& response) {
+  try {
+    return RunExchange(client, transfer, settings, request, response);
+  } catch (const Common::Error& thrown) {
+    Common::Error failure = MakeError(HTTP_HERE(), Code::kSetupFailed, "The request failed.");
+    return failure.SetCause(thrown);
+  } catch (const std::exception& thrown) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed,
+                     (std::string("The request failed: ") + thrown.what()).c_str());
+  } catch (...) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "The request failed.");
+  }
+}
+
+// Releases the admitted transfer once the handler has returned (or thrown).
+class AdmissionRelease {
+ public:
+  AdmissionRelease(HttpClient& client, ActiveTransfer& transfer)
+      : client_(client), transfer_(transfer) {}
+  AdmissionRelease(const AdmissionRelease&) = delete;
+  AdmissionRelease& operator=(const AdmissionRelease&) = delete;
+  ~AdmissionRelease() { client_.Release(transfer_); }
+
+ private:
+  HttpClient& client_;
+  ActiveTransfer& transfer_;
+};
+
+}  // namespace
+
+std::shared_ptr<Async::Job> CurlSession::Send(std::unique_ptr<Request>& request,
+                                              std::unique_ptr<Response>& response,
+                                              Async::ActionHandler& handler) {
+  auto job = std::make_shared<FinishedJob>();
+  std::shared_ptr<HttpClient> client = CurrentClient();
+  if (!client) {
+    handler.OnComplete(
+        MakeError(HTTP_HERE(), Code::kNotInitialized, "The HTTP client is not initialized."));
+    return job;
+  }
+  ActiveTransfer transfer;
+  if (!client->Admit(transfer)) {
+    handler.OnComplete(
+        MakeError(HTTP_HERE(), Code::kNotRunning, "The HTTP client is not running."));
+    return job;
+  }
+  AdmissionRelease release(*client, transfer);
+  std::unique_ptr<ReceivedResponse> received;
+  Common::Error outcome = request
+                              ? GuardedExchange(*client, transfer, settings_, *request, received)
+                              : MakeError(HTTP_HERE(), Code::kSetupFailed, "No request was given.");
+  if (!outcome.IsFailure()) response = std::move(received);
+  handler.OnComplete(outcome);
+  return job;
+}
+
+}  // namespace Library
+}  // namespace Http

@@ -1,0 +1,42 @@
+// Merging of client and session settings; 0, negative or empty means "not set".
+#include "effective_settings.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+const std::string& Pick(const std::string& session, const std::string& client) {
+  return session.empty() ? client : session;
+}
+
+int32_t Pick(int32_t session, int32_t client, int32_t fallback) {
+  if (session > 0) return session;
+  return client > 0 ? client : fallback;
+}
+
+}  // namespace
+
+EffectiveSettings MergeSettings(const Client::Settings& client,
+                                const Client::SessionSettings& session) {
+  EffectiveSettings merged;
+  uint16_t mebibytes =
+      client.maxResponseBodyMiB != 0 ? client.maxResponseBodyMiB : kDefaultBodyLimitMiB;
+  merged.bodyLimitBytes = static_cast<uint64_t>(mebibytes) << 20;
+  merged.allowInsecureTls = client.allowInsecureTls;
+  merged.caFile = Pick(session.caFile, client.caFile);
+  merged.proxy = Pick(session.proxy, client.proxy);
+  merged.connectTimeoutSeconds = Pick(session.connectTimeoutSeconds, client.connectTimeoutSeconds,
+                                      kDefaultConnectTimeoutSeconds);
+  merged.connectionAttempts = Pick(session.connectionAttempts, client.connectionAttempts, 1);
+  merged.poolSize = Pick(session.poolSize, client.poolSize, kDefaultPoolSize);
+  merged.userAgent = Pick(session.userAgent, client.userAgent);
+  if (merged.userAgent.empty()) merged.userAgent = kDefaultUserAgent;
+  merged.requestTimeoutSeconds = Pick(session.requestTimeoutSeconds, client.requestTimeoutSeconds,
+                                      kDefaultRequestTimeoutSeconds);
+  merged.clientCertFile = Pick(session.clientCertFile, client.clientCertFile);
+  merged.clientKeyFile = Pick(session.clientKeyFile, client.clientKeyFile);
+  return merged;
+}
+
+}  // namespace Library
+}  // namespace Http

@@ -1,0 +1,248 @@
+// The exchange: configure the easy handle, drive it with curl_multi_perform and
+// curl_multi_poll (so that Stop can wake it with curl_multi_wakeup), map the result.
+#include "exchange.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "error_codes.h"
+#include "transfer_options.h"
+#include "transport_error.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+constexpr uint32_t kSiteHigh = 0x0310E8C4;
+constexpr uint32_t kSiteBase = 0x00040000;
+
+// The longest a transfer sleeps in curl_multi_poll before looking at its state.
+constexpr int kPollMilliseconds = 1000;
+
+struct AttemptResult {
+  bool finished = false;  // libcurl reported the transfer done with code
+  CURLcode code = CURLE_OK;
+  bool multiFailed = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+long RemainingMilliseconds(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<long>(std::max<int64_t>(left.count(), 0));
+}
+
+void ReadDone(CURLM* multi, CURL* easy, AttemptResult& result) {
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+      result.finished = true;
+      result.code = message->data.result;
+    }
+  }
+}
+
+AttemptResult Drive(const TransferContext& context, const ActiveTransfer& transfer) {
+  AttemptResult result;
+  CURLM* multi = context.Multi();
+  if (curl_multi_add_handle(multi, context.Easy()) != CURLM_OK) {
+    result.multiFailed = true;
+    return result;
+  }
+  int running = 1;
+  while (!transfer.stop) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result.multiFailed = true;
+      break;
+    }
+    if (running == 0) break;
+    if (curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr) != CURLM_OK) {
+      result.multiFailed = true;
+      break;
+    }
+  }
+  ReadDone(multi, context.Easy(), result);
+  curl_multi_remove_handle(multi, context.Easy());
+  return result;
+}
+
+// Only failures before any request byte went out may be tried again.
+bool MayRetry(CURL* easy, CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      break;
+    default:
+      return false;
+  }
+  long requestBytes = 0;
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+  return requestBytes == 0;
+}
+
+uint32_t CodeFor(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return Code::kTimedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return Code::kConnectFailed;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Code::kInvalidUrl;
+    case CURLE_FILESIZE_EXCEEDED:
+      return Code::kResponseTooLarge;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+      return Code::kTlsFailed;
+    default:
+      return Code::kTransferFailed;
+  }
+}
+
+const char* SummaryFor(uint32_t code) {
+  switch (code) {
+    case Code::kTimedOut:
+      return "The HTTP exchange timed out";
+    case Code::kConnectFailed:
+      return "Could not connect";
+    case Code::kInvalidUrl:
+      return "The request URL cannot be used";
+    case Code::kResponseTooLarge:
+      return "The response body is larger than the limit";
+    case Code::kTlsFailed:
+      return "The TLS connection failed";
+    default:
+      return "The HTTP exchange failed";
+  }
+}
+
+Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode curlCode,
+                          const char* detail, const std::string& url) {
+  ErrorDetails details;
+  details.curlError = detail[0] != '\0' ? detail : curl_easy_strerror(curlCode);
+  details.message = std::string(SummaryFor(code)) + ": " + details.curlError;
+  details.url = url;
+  details.curlCode = static_cast<uint64_t>(curlCode);
+  return MakeError(tag, code, details);
+}
+
+Common::Error AttemptFailure(const AttemptResult& result, const ResponseCollector& collector,
+                             const char* detail, const std::string& url) {
+  if (result.multiFailed || !result.finished) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not run the transfer.");
+  }
+  if (collector.BodyTooLarge()) {
+    return CurlFailure(HTTP_HERE(), Code::kResponseTooLarge, CURLE_FILESIZE_EXCEEDED,
+                       "the response body exceeds the configured limit", url);
+  }
+  if (collector.Faulted()) {
+    return CurlFailure(HTTP_HERE(), Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
+                       "out of memory while receiving", url);
+  }
+  return CurlFailure(HTTP_HERE(), CodeFor(result.code), result.code, detail, url);
+}
+
+Common::Error OptionRefused(const char* option, const std::string& url) {
+  ErrorDetails details;
+  details.message = std::string("libcurl refused the option ") + option + ".";
+  details.url = url;
+  return MakeError(HTTP_HERE(), Code::kSetupFailed, details);
+}
+
+Common::Error StoppedFailure(const std::string& url) {
+  ErrorDetails details;
+  details.message = "The HTTP client was stopped while the request was in progress.";
+  details.url = url;
+  return MakeError(HTTP_HERE(), Code::kStopped, details);
+}
+
+class Attempts {
+ public:
+  Attempts(TransferContext& context, const ActiveTransfer& transfer,
+           const EffectiveSettings& settings, const RequestPlan& plan, const RequestBytes& body)
+      : context_(context),
+        transfer_(transfer),
+        settings_(settings),
+        plan_(plan),
+        body_(body),
+        collector_(settings.bodyLimitBytes) {}
+
+  Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
+    for (int attempt = 1;; ++attempt) {
+      collector_.Reset();
+      TransferOptions options(context_.Easy(), settings_, plan_, body_, collector_);
+      if (!options.Apply(RemainingMilliseconds(deadline))) {
+        return OptionRefused(options.Failure(), plan_.url);
+      }
+      AttemptResult result = Drive(context_, transfer_);
+      if (!result.finished && transfer_.stop) return StoppedFailure(plan_.url);
+      if (result.finished && result.code == CURLE_OK) {
+        response = collector_.TakeResponse(StatusCode());
+        return Common::Error();
+      }
+      bool again = result.finished && attempt < settings_.connectionAttempts &&
+                   RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
+                   MayRetry(context_.Easy(), result.code);
+      if (!again) return AttemptFailure(result, collector_, options.ErrorText(), plan_.url);
+    }
+  }
+
+ private:
+  uint16_t StatusCode() const {
+    long status = 0;
+    curl_easy_getinfo(context_.Easy(), CURLINFO_RESPONSE_CODE, &status);
+    return static_cast<uint16_t>(status);
+  }
+
+  TransferContext& context_;
+  const ActiveTransfer& transfer_;
+  const EffectiveSettings& settings_;
+  const RequestPlan& plan_;
+  const RequestBytes& body_;
+  ResponseCollector collector_;
+};
+
+}  // namespace
+
+Common::Error PerformExchange(HttpClient& client, ActiveTransfer& transfer,
+                              const EffectiveSettings& settings, const RequestPlan& plan,
+                              const RequestBytes& body, Clock::time_point deadline,
+                              std::unique_ptr<ReceivedResponse>& response) {
+  std::unique_ptr<TransferContext> context = client.Pool().CheckOut();
+  if (!context) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
+  }
+  client.Attach(transfer, context->Multi());
+  Common::Error outcome;
+  try {
+    outcome = Attempts(*context, transfer, settings, plan, body).Run(deadline, response);
+  } catch (...) {
+    client.Attach(transfer, nullptr);
+    throw;
+  }
+  client.Attach(transfer, nullptr);
+  client.Pool().Return(std::move(context), static_cast<size_t>(settings.poolSize));
+  return outcome;
+}
+
+}  // namespace Library
+}  // namespace Http

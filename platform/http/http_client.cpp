@@ -1,0 +1,121 @@
+// Client lifecycle and the registry of transfers in progress.
+#include "http_client.h"
+
+#include <utility>
+
+#include "error_codes.h"
+#include "transport_error.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+constexpr uint32_t kSiteHigh = 0x0310C11E;
+constexpr uint32_t kSiteBase = 0x00030000;
+
+// Transfers admitted on this thread and not yet released.
+thread_local int t_ownTransfers = 0;
+
+std::mutex g_clientMutex;
+std::shared_ptr<HttpClient> g_client;
+std::once_flag g_curlGlobalInit;
+
+// libcurl's global set-up is not safe to repeat concurrently, so it runs once and
+// stays for the life of the process.
+void InitializeCurlOnce() {
+  std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+Common::Error HttpClient::Run() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (running_) {
+    return MakeError(HTTP_HERE(), Code::kAlreadyRunning, "The HTTP client is already running.");
+  }
+  running_ = true;
+  return Common::Error();
+}
+
+Common::Error HttpClient::Stop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!running_) {
+    return MakeError(HTTP_HERE(), Code::kNotRunning, "The HTTP client is not running.");
+  }
+  running_ = false;
+  for (ActiveTransfer* transfer : active_) {
+    transfer->stop = true;
+    if (transfer->multi != nullptr) curl_multi_wakeup(transfer->multi);
+  }
+  const size_t own = static_cast<size_t>(t_ownTransfers);
+  released_.wait(lock, [&] { return active_.size() <= own; });
+  return Common::Error();
+}
+
+void HttpClient::Shutdown() {
+  bool running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = running_;
+  }
+  if (running) Stop();
+  pool_.Clear();
+}
+
+void HttpClient::SetProxy(const std::string& proxy) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  settings_.proxy = proxy;
+}
+
+Client::Settings HttpClient::GetSettings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return settings_;
+}
+
+bool HttpClient::Admit(ActiveTransfer& transfer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!running_) return false;
+  active_.insert(&transfer);
+  ++t_ownTransfers;
+  return true;
+}
+
+void HttpClient::Attach(ActiveTransfer& transfer, CURLM* multi) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  transfer.multi = multi;
+  // A stop that came before the attachment could not wake this multi handle.
+  if (multi != nullptr && transfer.stop) curl_multi_wakeup(multi);
+}
+
+void HttpClient::Release(ActiveTransfer& transfer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  active_.erase(&transfer);
+  --t_ownTransfers;
+  released_.notify_all();
+}
+
+std::shared_ptr<HttpClient> CurrentClient() {
+  std::lock_guard<std::mutex> lock(g_clientMutex);
+  return g_client;
+}
+
+void InitializeClient(const Client::Settings& settings) {
+  InitializeCurlOnce();
+  UninitializeClient();
+  auto client = std::make_shared<HttpClient>(settings);
+  std::lock_guard<std::mutex> lock(g_clientMutex);
+  g_client = std::move(client);
+}
+
+void UninitializeClient() {
+  std::shared_ptr<HttpClient> client;
+  {
+    std::lock_guard<std::mutex> lock(g_clientMutex);
+    client.swap(g_client);
+  }
+  // Outside the lock: completion handlers may look for the client meanwhile.
+  if (client) client->Shutdown();
+}
+
+}  // namespace Library
+}  // namespace Http

@@ -1,0 +1,75 @@
+// The client state behind HTTP_Client_*: settings, the running flag, the transfers
+// in progress (so that Stop can wake them) and the pool of transfer contexts.
+#ifndef PLATFORM_HTTP_HTTP_CLIENT_H
+#define PLATFORM_HTTP_HTTP_CLIENT_H
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "account_server/error.h"
+#include "account_server/http_settings.h"
+#include "context_pool.h"
+
+namespace Http {
+namespace Library {
+
+// One exchange between its admission and its completion.
+struct ActiveTransfer {
+  std::atomic<bool> stop{false};
+  CURLM* multi = nullptr;  // guarded by the client's mutex
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(const Client::Settings& settings) : settings_(settings) {}
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // Fails with kAlreadyRunning when running.
+  Common::Error Run();
+  // Fails with kNotRunning when not running. Otherwise wakes every transfer in
+  // progress and returns after each has completed (those of the calling thread
+  // excepted, which could never complete while it waits).
+  Common::Error Stop();
+  // Stops if running and frees the idle contexts.
+  void Shutdown();
+
+  void SetProxy(const std::string& proxy);
+  // The settings with the current proxy.
+  Client::Settings GetSettings() const;
+
+  // Registers transfer; false (nothing registered) when the client is not running.
+  bool Admit(ActiveTransfer& transfer);
+  // Lets Stop wake transfer through multi, or forgets multi (null) before the
+  // context goes back to the pool.
+  void Attach(ActiveTransfer& transfer, CURLM* multi);
+  // Called after the transfer's completion handler has returned.
+  void Release(ActiveTransfer& transfer);
+
+  ContextPool& Pool() { return pool_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  Client::Settings settings_;
+  bool running_ = false;
+  std::set<ActiveTransfer*> active_;
+  ContextPool pool_;
+};
+
+// The process's client, null when HTTP_Client_Initialize has not been called.
+std::shared_ptr<HttpClient> CurrentClient();
+// Replaces the current client (shutting the old one down) with a new one.
+void InitializeClient(const Client::Settings& settings);
+void UninitializeClient();
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_HTTP_CLIENT_H

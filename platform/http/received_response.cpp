@@ -1,0 +1,77 @@
+// Response, headers and body objects of a completed exchange.
+#include "received_response.h"
+
+#include <utility>
+
+#include "finished_job.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+// Hands a stream's write outcome on to the body writer's handler.
+class WriteForwarder : public Streams::AsyncWriteHandler {
+ public:
+  explicit WriteForwarder(Async::ActionHandler& handler) : handler_(handler) {}
+  void OnWriteComplete(const Common::Error& error) override { handler_.OnComplete(error); }
+
+ private:
+  Async::ActionHandler& handler_;
+};
+
+}  // namespace
+
+void ReceivedHeaders::Visit(HeaderVisitor& visitor) const {
+  for (const auto& field : fields_) visitor.OnHeader(field.first, field.second);
+}
+
+bool ReceivedHeaders::Get(const std::string& name, std::string& value) const {
+  auto found = fields_.find(name);
+  if (found == fields_.end()) return false;
+  value = found->second;
+  return true;
+}
+
+void ReceivedHeaders::Set(const std::string& name, const std::string& value) {
+  fields_[name] = value;
+}
+
+bool ReceivedHeaders::Add(const std::string& name, const std::string& value) {
+  return fields_.emplace(name, value).second;
+}
+
+void ReceivedHeaders::Append(const std::string& name, const std::string& value) {
+  auto inserted = fields_.emplace(name, value);
+  if (!inserted.second) inserted.first->second += ", " + value;
+}
+
+ReceivedBody::ReceivedBody(std::vector<uint8_t> bytes)
+    : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))) {}
+
+const uint8_t* ReceivedBody::Data(uint32_t) const {
+  return bytes_->empty() ? nullptr : bytes_->data();
+}
+
+std::shared_ptr<Async::Job> ReceivedBody::AsyncWrite(Streams::AsyncOutputStream& stream,
+                                                     Async::ActionHandler& handler) {
+  auto job = std::make_shared<FinishedJob>();
+  if (bytes_->empty()) {
+    handler.OnComplete(Common::Error());
+    return job;
+  }
+  Block block;
+  // The block shares the bytes, so it may outlive this body.
+  block.data = std::shared_ptr<const uint8_t>(bytes_, bytes_->data());
+  block.size = block.capacity = Size();
+  stream.WriteAsync(BlockList{block}, std::make_shared<WriteForwarder>(handler));
+  return job;
+}
+
+ReceivedResponse::ReceivedResponse(StatusLine status, std::unique_ptr<ReceivedHeaders> headers,
+                                   std::vector<uint8_t> body)
+    : status_(std::move(status)),
+      headers_(std::move(headers)),
+      body_(std::make_unique<ReceivedBody>(std::move(body))) {}
+
+}  // namespace Library
+}  // namespace Http

@@ -1,0 +1,72 @@
+// The response libhttp hands to the caller: status line, headers and the received
+// body bytes, all held in memory.
+#ifndef PLATFORM_HTTP_RECEIVED_RESPONSE_H
+#define PLATFORM_HTTP_RECEIVED_RESPONSE_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header_name.h"
+#include "http/http_library.h"
+
+namespace Http {
+namespace Library {
+
+class ReceivedHeaders : public Headers {
+ public:
+  void Visit(HeaderVisitor& visitor) const override;
+  bool Get(const std::string& name, std::string& value) const override;
+  void Set(const std::string& name, const std::string& value) override;
+  bool Add(const std::string& name, const std::string& value) override;
+  // A repeated field is joined to the earlier value with ", ".
+  void Append(const std::string& name, const std::string& value);
+  void Clear() { fields_.clear(); }
+
+ private:
+  std::map<std::string, std::string, CaseInsensitiveLess> fields_;
+};
+
+// The received bytes as one block.
+class ReceivedBody : public Body {
+ public:
+  explicit ReceivedBody(std::vector<uint8_t> bytes);
+  bool IsBuffered() const override { return true; }
+  // Null when no byte was received.
+  const uint8_t* Data(uint32_t n) const override;
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_->size()); }
+  std::shared_ptr<Async::Job> AsyncWrite(Streams::AsyncOutputStream& stream,
+                                         Async::ActionHandler& handler) override;
+
+ private:
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
+struct StatusLine {
+  uint16_t code = 0;
+  Version version = Version::Http11;
+  std::string reason;
+};
+
+class ReceivedResponse : public Response {
+ public:
+  ReceivedResponse(StatusLine status, std::unique_ptr<ReceivedHeaders> headers,
+                   std::vector<uint8_t> body);
+  uint16_t GetStatusCode() const override { return status_.code; }
+  Version GetVersion() const override { return status_.version; }
+  std::string GetReason() const override { return status_.reason; }
+  const Headers& GetHeaders() const override { return *headers_; }
+  Body* GetBody() const override { return body_.get(); }
+
+ private:
+  StatusLine status_;
+  std::unique_ptr<ReceivedHeaders> headers_;
+  std::unique_ptr<ReceivedBody> body_;
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_RECEIVED_RESPONSE_H

@@ -1,0 +1,52 @@
+// Gathers what libcurl delivers for one exchange (status lines, header lines, body
+// bytes) and enforces the response body limit while receiving.
+#ifndef PLATFORM_HTTP_RESPONSE_COLLECTOR_H
+#define PLATFORM_HTTP_RESPONSE_COLLECTOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "received_response.h"
+
+namespace Http {
+namespace Library {
+
+class ResponseCollector {
+ public:
+  explicit ResponseCollector(uint64_t bodyLimit) : bodyLimit_(bodyLimit) {}
+
+  // One raw header line with its line end. A status line starts a new header
+  // section, so interim (1xx) responses leave nothing behind.
+  void OnHeaderLine(const char* data, size_t size);
+  // False when the bytes would exceed the limit; libcurl then aborts the transfer.
+  bool OnBodyBytes(const char* data, size_t size);
+  bool BodyTooLarge() const { return bodyTooLarge_; }
+  // True when a callback failed (out of memory) and aborted the transfer.
+  bool Faulted() const { return faulted_; }
+  // Forgets everything, for a new attempt.
+  void Reset();
+  std::unique_ptr<ReceivedResponse> TakeResponse(uint16_t statusCode);
+
+  static size_t HeaderCallback(char* data, size_t size, size_t count, void* self);
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
+
+ private:
+  void OnStatusLine(const std::string& line);
+  void OnField(const std::string& line);
+
+  uint64_t bodyLimit_;
+  bool bodyTooLarge_ = false;
+  bool faulted_ = false;
+  StatusLine status_;
+  std::unique_ptr<ReceivedHeaders> headers_ = std::make_unique<ReceivedHeaders>();
+  std::string lastName_;
+  std::vector<uint8_t> body_;
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_RESPONSE_COLLECTOR_H

@@ -1,0 +1,45 @@
+// libhttp's own error record kind: a message, the request URL, libcurl's error
+// text and libcurl's result code, each optional, in the shared record layout.
+#ifndef PLATFORM_HTTP_TRANSPORT_ERROR_H
+#define PLATFORM_HTTP_TRANSPORT_ERROR_H
+
+#include <cstdint>
+#include <string>
+
+#include "account_server/error.h"
+
+namespace Http {
+namespace Library {
+
+// What every libhttp record answers for "$module".
+constexpr const char* kModuleName = "libhttp";
+
+// Details of a failure; empty texts and a zero curl code are left out of the record.
+struct ErrorDetails {
+  std::string message;    // UTF-8
+  std::string url;        // parameter "url"
+  std::string curlError;  // parameter "curlError"
+  uint64_t curlCode = 0;  // parameter "curlCode", present with curlError
+};
+
+// One record of libhttp's kind; when memory runs out the value refers to the static
+// out-of-memory record instead. Never throws.
+Common::Error MakeError(const Common::LineTag& tag, uint32_t code,
+                        const ErrorDetails& details) noexcept;
+Common::Error MakeError(const Common::LineTag& tag, uint32_t code, const char* message) noexcept;
+
+// Site codes: the high half is fixed per raising source file, the low half is the
+// file's base plus the line.
+constexpr Common::LineTag MakeTag(uint32_t high, uint32_t base, const char* file,
+                                  const char* function, int32_t line) {
+  return Common::LineTag{(static_cast<uint64_t>(high) << 32) | (base + static_cast<uint32_t>(line)),
+                         file, function, line};
+}
+
+}  // namespace Library
+}  // namespace Http
+
+// The raising site here; each raising file defines kSiteHigh and kSiteBase.
+#define HTTP_HERE() ::Http::Library::MakeTag(kSiteHigh, kSiteBase, __FILE__, __func__, __LINE__)
+
+#endif  // PLATFORM_HTTP_TRANSPORT_ERROR_H

@@ -1,0 +1,103 @@
+// HTTPS against a cpp-httplib TLS server with a test CA: the peer is verified
+// unless the client allows otherwise, and client certificates are presented.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "libhttp_support.h"
+#include "test_certificates.h"
+
+namespace HttpTest {
+namespace {
+
+using Http::Method;
+
+// A TLS server on 127.0.0.1 answering every GET with "secure".
+class TlsServer {
+ public:
+  explicit TlsServer(bool requireClientCertificate) {
+    const TestCertificates& certificates = Certificates();
+    server_ = std::make_unique<httplib::SSLServer>(
+        certificates.serverCert.c_str(), certificates.serverKey.c_str(),
+        requireClientCertificate ? certificates.caFile.c_str() : nullptr);
+    server_->Get(".*", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("secure", "text/plain");
+    });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+  }
+  ~TlsServer() {
+    server_->stop();
+    thread_.join();
+  }
+  bool Valid() const { return server_->is_valid() && port_ > 0; }
+  uint16_t Port() const { return static_cast<uint16_t>(port_); }
+
+ private:
+  std::unique_ptr<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class TlsTest : public LibHttpTest {
+ protected:
+  Outcome Get(const TlsServer& server, const Http::Client::SessionSettings& settings = {}) {
+    SessionPtr session = CreateSession(settings);
+    return Send(*session, MakeRequest(Method::Get, server.Port(), "/", "", "https"));
+  }
+};
+
+TEST_F(TlsTest, PeerIsVerifiedUnlessTheClientAllowsOtherwise) {
+  struct Case {
+    const char* name;
+    bool trustTestCa;          // client setting
+    bool sessionTrustsTestCa;  // session setting
+    bool allowInsecure;
+    uint32_t code;
+  } const cases[] = {
+      {"trusted by the client's CA file", true, false, false, 0},
+      {"trusted by the session's CA file", false, true, false, 0},
+      {"untrusted certificate refused", false, false, false, Code::kTlsFailed},
+      {"untrusted but allowed", false, false, true, 0},
+  };
+  TlsServer server(false);
+  ASSERT_TRUE(server.Valid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Http::Client::Settings settings;
+    if (c.trustTestCa) settings.caFile = Certificates().caFile;
+    settings.allowInsecureTls = c.allowInsecure;
+    StartClient(settings);
+    Http::Client::SessionSettings sessionSettings;
+    if (c.sessionTrustsTestCa) sessionSettings.caFile = Certificates().caFile;
+    Outcome outcome = Get(server, sessionSettings);
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
+    if (c.code == 0 && outcome.response) {
+      EXPECT_EQ(BodyText(*outcome.response), "secure");
+    }
+    HTTP_Client_Uninitialize();
+  }
+}
+
+TEST_F(TlsTest, ClientCertificateIsPresentedWhenConfigured) {
+  TlsServer server(true);
+  ASSERT_TRUE(server.Valid());
+  Http::Client::Settings settings;
+  settings.caFile = Certificates().caFile;
+  StartClient(settings);
+  EXPECT_TRUE(Get(server).error.IsFailure()) << "the server wants a client certificate";
+  Http::Client::SessionSettings sessionSettings;
+  sessionSettings.clientCertFile = Certificates().clientCert;
+  sessionSettings.clientKeyFile = Certificates().clientKey;
+  Outcome outcome = Get(server, sessionSettings);
+  ASSERT_FALSE(outcome.error.IsFailure()) << Message(outcome.error);
+  EXPECT_EQ(BodyText(*outcome.response), "secure");
+  // Closes the kept connection, so that the server need not wait for it to idle out.
+  HTTP_Client_Uninitialize();
+}
+
+}  // namespace
+}  // namespace HttpTest
