@@ -1,0 +1,139 @@
+// Wiring of the listener: every request goes through Dispatch, which counts it, applies a
+// scripted fault when one matches, and otherwise hands it to the router.
+#include "local_server.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "fault_injector.h"
+#include "http_reply.h"
+
+namespace LocalServer {
+namespace {
+
+constexpr std::size_t kMostRequestBytes = 8 * 1024 * 1024;
+constexpr std::size_t kRequestsPerConnection = 1000;
+
+std::unique_ptr<httplib::Server> MakeHttpServer(const ServerOptions& options) {
+  if (options.tls_cert.empty()) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
+}
+
+// Fills the body of error answers the HTTP layer makes itself (bad request lines, bodies
+// over the limit) and of 404s without one; scripted answers are left as scripted.
+httplib::Server::HandlerResponse FillErrorBody(const httplib::Request&,
+                                               httplib::Response& response) {
+  if (!response.body.empty() || response.has_header("X-Fault-Injected")) {
+    return httplib::Server::HandlerResponse::Unhandled;
+  }
+  const int status = response.status;
+  ReplyError(response, status,
+             status == 404   ? "not_found"
+             : status >= 500 ? "server_error"
+                             : "invalid_request");
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+}  // namespace
+
+Server::Server(const ServerOptions& options, SeedData seed)
+    : options_(options),
+      store_(std::move(seed)),
+      router_(store_),
+      control_(faults_, stats_),
+      http_(MakeHttpServer(options)) {
+  Configure();
+}
+
+void Server::Configure() {
+  const int threads = options_.threads;
+  // The HTTP layer takes ownership of the queue it gets from this factory.
+  http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // SO_REUSEADDR only: the HTTP layer's default also sets SO_REUSEPORT, with which a
+  // second server on a port in use would share it silently instead of failing.
+  http_->set_socket_options([](socket_t socket) {
+    int yes = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  http_->set_keep_alive_max_count(kRequestsPerConnection);
+  http_->set_payload_max_length(kMostRequestBytes);
+  const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
+    Dispatch(request, response);
+  };
+  // Matched against the decoded path, which may hold a decoded line feed: '.' would not match.
+  const std::string every_path = R"([\s\S]*)";
+  http_->Get(every_path, dispatch);
+  http_->Post(every_path, dispatch);
+  http_->Put(every_path, dispatch);
+  http_->Patch(every_path, dispatch);
+  http_->Delete(every_path, dispatch);
+  http_->Options(every_path, dispatch);
+  http_->set_error_handler(httplib::Server::HandlerWithResponse(FillErrorBody));
+  http_->set_exception_handler(
+      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        ReplyError(response, 500, "server_error");
+      });
+  if (!options_.quiet) {
+    http_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
+      Log(request, response);
+    });
+  }
+}
+
+bool Server::IsValid() const { return http_->is_valid(); }
+
+int Server::Bind() {
+  if (options_.port == 0) return http_->bind_to_any_port(options_.host);
+  return http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+}
+
+bool Server::Run() {
+  const bool served = stop_requested_ || http_->listen_after_bind();
+  run_finished_ = true;
+  return served;
+}
+
+void Server::Stop() {
+  stop_requested_ = true;
+  faults_.Shutdown();
+  // The HTTP layer ignores a stop that comes before it is running, so wait until it is
+  // running or Run has given up.
+  while (!http_->is_running() && !run_finished_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  http_->stop();
+}
+
+std::string Server::Url(int port) const {
+  const bool ipv6 = options_.host.find(':') != std::string::npos;
+  const std::string host = ipv6 ? "[" + options_.host + "]" : options_.host;
+  return (options_.tls_cert.empty() ? "http://" : "https://") + host + ":" + std::to_string(port);
+}
+
+void Server::Dispatch(const httplib::Request& request, httplib::Response& response) {
+  const std::string raw_path = RawPath(request);
+  if (options_.enable_faults && ControlApi::IsControlPath(raw_path)) {
+    return control_.Handle(request, raw_path, response);
+  }
+  stats_.Count(request.method, raw_path);
+  const auto real_answer = [this, &raw_path](const httplib::Request& req, httplib::Response& res) {
+    router_.Handle(req, raw_path, res);
+  };
+  if (options_.enable_faults) {
+    if (const auto fault = faults_.Take(request.method, raw_path)) {
+      return InjectFault(*fault, faults_, request, response, real_answer);
+    }
+  }
+  real_answer(request, response);
+}
+
+// Method, raw path and status only: never headers, query or body, which hold secrets.
+void Server::Log(const httplib::Request& request, const httplib::Response& response) const {
+  const std::string fault = response.get_header_value("X-Fault-Injected");
+  std::fprintf(stderr, "%s %s %d%s%s\n", request.method.c_str(), RawPath(request).c_str(),
+               response.status, fault.empty() ? "" : " fault=", fault.c_str());
+}
+
+}  // namespace LocalServer

@@ -1,0 +1,104 @@
+// Command-line parsing with getopt_long.
+#include "server_options.h"
+
+#include <getopt.h>
+
+#include <cstdlib>
+
+namespace LocalServer {
+namespace {
+
+const char kUsage[] =
+    "usage: asc-local-server [--host 127.0.0.1] [--port 0] [--seed FILE] [--enable-faults]\n"
+    "                        [--tls-cert FILE --tls-key FILE] [--threads 64] [--quiet]\n"
+    "An in-memory account server and token endpoint for demos and tests.\n"
+    "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n";
+
+enum Option { kHost = 1, kPort, kSeed, kFaults, kCert, kKey, kThreads, kQuiet, kHelpOption };
+
+const option kOptions[] = {
+    {"host", required_argument, nullptr, kHost},
+    {"port", required_argument, nullptr, kPort},
+    {"seed", required_argument, nullptr, kSeed},
+    {"enable-faults", no_argument, nullptr, kFaults},
+    {"tls-cert", required_argument, nullptr, kCert},
+    {"tls-key", required_argument, nullptr, kKey},
+    {"threads", required_argument, nullptr, kThreads},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"help", no_argument, nullptr, kHelpOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool ReadNumber(const char* text, int lowest, int highest, int& out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || value < lowest || value > highest) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// Applies one option; false when its argument is not acceptable.
+bool Apply(int option, const char* argument, ServerOptions& options, std::string& message) {
+  switch (option) {
+    case kHost:
+      options.host = argument;
+      return true;
+    case kPort:
+      if (ReadNumber(argument, 0, 65535, options.port)) return true;
+      message = "--port needs a number from 0 to 65535";
+      return false;
+    case kSeed:
+      options.seed_path = argument;
+      return true;
+    case kFaults:
+      options.enable_faults = true;
+      return true;
+    case kCert:
+      options.tls_cert = argument;
+      return true;
+    case kKey:
+      options.tls_key = argument;
+      return true;
+    case kThreads:
+      if (ReadNumber(argument, 1, 4096, options.threads)) return true;
+      message = "--threads needs a number from 1 to 4096";
+      return false;
+    case kQuiet:
+      options.quiet = true;
+      return true;
+  }
+  message = "unknown option";
+  return false;
+}
+
+}  // namespace
+
+OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
+                                  std::string& message) {
+  opterr = 0;
+  optind = 1;
+  int option = 0;
+  while ((option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
+    if (option == kHelpOption) {
+      message = kUsage;
+      return OptionsOutcome::kHelp;
+    }
+    if (option == '?' || option == ':') {
+      message =
+          std::string("unknown option or missing argument: ") + argv[optind - 1] + "\n" + kUsage;
+      return OptionsOutcome::kBadUse;
+    }
+    if (!Apply(option, optarg, options, message)) return OptionsOutcome::kBadUse;
+  }
+  if (optind < argc) {
+    message = std::string("unexpected argument: ") + argv[optind];
+    return OptionsOutcome::kBadUse;
+  }
+  if (options.tls_cert.empty() != options.tls_key.empty()) {
+    message = "--tls-cert and --tls-key go together";
+    return OptionsOutcome::kBadUse;
+  }
+  return OptionsOutcome::kRun;
+}
+
+}  // namespace LocalServer

@@ -1,0 +1,29 @@
+// The command line of asc-local-server.
+#ifndef LOCAL_SERVER_SERVER_OPTIONS_H
+#define LOCAL_SERVER_SERVER_OPTIONS_H
+
+#include <optional>
+#include <string>
+
+namespace LocalServer {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 0;           // 0: a free port chosen by the system
+  std::string seed_path;  // empty: the built-in sample seed
+  bool enable_faults = false;
+  std::string tls_cert;  // both set: serve HTTPS
+  std::string tls_key;
+  int threads = 64;  // request threads; each open connection holds one while it is served
+  bool quiet = false;
+};
+
+enum class OptionsOutcome { kRun, kHelp, kBadUse };
+
+// Fills `options`, or `message` with the usage text (kHelp) or what is wrong (kBadUse).
+OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
+                                  std::string& message);
+
+}  // namespace LocalServer
+
+#endif  // LOCAL_SERVER_SERVER_OPTIONS_H
