@@ -4,10 +4,11 @@
 # and a retried exchange with its log lines, and stop the server again.
 #
 #   scripts/demo.sh
+#   ASC_DEMO_BUILD_DIR=DIR scripts/demo.sh   build in DIR instead of the default preset's
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build_dir=build/default
+build_dir=${ASC_DEMO_BUILD_DIR:-build/default}
 cli=$build_dir/tools/cli/account-server-client
 server=$build_dir/tools/local_server/asc-local-server
 seed=tools/local_server/seed.json
@@ -24,8 +25,13 @@ scripts/setup.sh
 echo "packages are installed"
 
 section "Build (preset default)"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target account-server-client asc-local-server
+if [ -n "${ASC_DEMO_BUILD_DIR:-}" ]; then
+  cmake -S . -B "$build_dir" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" --target account-server-client asc-local-server
+else
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)" --target account-server-client asc-local-server
+fi
 echo "built $cli and $server"
 
 section "Start the local account server"
@@ -94,6 +100,9 @@ show "$cli" client-secret --id "$client_id"
 
 section "Unregister the client"
 show "$cli" unregister --client-id "$client_id"
+
+# The unregistered client's tokens are void now; the seed's bearer token goes on.
+export ASC_ACCESS_TOKEN=$bearer
 
 section "A failure and its decoded error chain"
 status=0

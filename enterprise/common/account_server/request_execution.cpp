@@ -1,0 +1,141 @@
+// The exchange and its status classification.
+#include "enterprise/common/account_server/request_execution.h"
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/common/error_kinds.h"
+#include "core/common/format_template.h"
+#include "core/common/utf.h"
+#include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/rest_api_sites.h"
+#include "enterprise/rest_api/common/impl/http_format.h"
+#include "http/block_chain_body.h"
+#include "http/format_request.h"
+#include "http/waiting_handler.h"
+
+namespace AccountServer {
+namespace {
+
+constexpr Common::LineTag kAccessDeniedTag = RestApiLineTag("CheckHttpError", 96);
+constexpr uint32_t kNoTimeout = ~0U;
+
+const char16_t kUnavailableTemplate[] = u"The account server is not available. Request: {0}";
+const char16_t kNoResponseTemplate[] = u"No response for request: {0}";
+const char16_t kFailedTemplate[] =
+    u"The account server HTTP request failed. Request: {0}, response: {1}";
+
+std::u16string RequestText(const Http::Request& request) {
+  return Common::Utf8ToUtf16(Http::FormatRequest(request));
+}
+
+uint32_t StatusCode(uint16_t status, const Http::Response& response) {
+  switch (status) {
+    case 400:
+      return kBadRequestCode;
+    case 401:
+    case 403:
+      return kAccessDeniedStatusCode;
+    case 404:
+      return kNotFoundStatusCode;
+    case 409:
+      return GetErrorReason(&response) == "ReasonClientAlreadyRegistered"
+                 ? kClientAlreadyRegisteredCode
+                 : kHttpRequestFailedCode;
+    case 502:
+      return kServerUnavailableCode;
+    default:
+      return kHttpRequestFailedCode;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
+                                                         Http::Method method,
+                                                         const HeaderMap& headers,
+                                                         const std::string& body) {
+  std::unique_ptr<Http::Body> content = std::make_unique<Http::StringBody>(body);
+  return std::make_unique<Http::SimpleRequest>(url, method, headers, std::move(content));
+}
+
+std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source) {
+  return std::make_unique<Http::SimpleRequest>(source);
+}
+
+std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& session,
+                                            std::unique_ptr<Http::Request> request) {
+  Http::Async::WaitingHandler handler;
+  std::unique_ptr<Http::Response> response;
+  std::shared_ptr<Http::Async::Job> job = session.Send(request, response, handler);
+  const Common::Error outcome = handler.Wait();
+  if (outcome.IsFailure()) throw outcome;
+  job.reset();
+  return response;
+}
+
+Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
+                             const Http::Response* response) {
+  if (response == nullptr) {
+    return Common::Error(tag, kNoResponseCode,
+                         Common::FormatTemplate(kNoResponseTemplate, RequestText(request)));
+  }
+  const uint16_t status = response->GetStatusCode();
+  if (static_cast<uint16_t>(status - 200) <= 99) return Common::kSuccess;
+  const std::u16string message = Common::FormatTemplate(
+      kFailedTemplate, std::vector<std::u16string>{RequestText(request),
+                                                   Common::Utf8ToUtf16(FormatResponse(*response))});
+  Common::Error error(tag, StatusCode(status, *response), message, status);
+  if (status == 401 || status == 403) {
+    error.SetCause(
+        Common::Error(kAccessDeniedTag, kAccessDeniedCode, u"Access to the file is denied."));
+  }
+  return error;
+}
+
+Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSession& session,
+                             const Http::Request& request,
+                             std::unique_ptr<Http::Response>& response) {
+  std::unique_ptr<Http::Response> received;
+  try {
+    received = SendAndWait(session, CopyRequest(request));
+  } catch (const Common::Error& failure) {
+    Common::Error error(tag, kServerUnavailableCode,
+                        Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
+    error.SetCause(failure);
+    return error;
+  }
+  response = std::move(received);
+  return CheckHttpError(tag, request, response.get());
+}
+
+std::string GetErrorReason(const Http::Response* response) {
+  Json::Value root;
+  try {
+    root = RestApi::ParseJson(*response);
+  } catch (const Common::Error&) {
+    return std::string();
+  }
+  for (const char* name : {"error", "reason", "code"}) {
+    std::string reason;
+    if (ReadMemberText(root, name, reason) && !reason.empty()) return reason;
+  }
+  return std::string();
+}
+
+std::string FormatResponse(const Http::Response& response) {
+  std::string text = std::to_string(static_cast<unsigned long long>(response.GetStatusCode()));
+  const Http::Body* body = response.GetBody();
+  const std::string content = body == nullptr ? std::string() : Http::BodyToText(*body);
+  if (!content.empty()) {
+    text += '\n';
+    text += content;
+  }
+  return text;
+}
+
+}  // namespace AccountServer

@@ -1,0 +1,26 @@
+// JSON glue of the REST client: response bodies are read with jsoncpp's Reader,
+// request documents are written with its StyledWriter.
+#ifndef REST_API_COMMON_IMPL_HTTP_FORMAT_H
+#define REST_API_COMMON_IMPL_HTTP_FORMAT_H
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+
+#include "http/http_library.h"
+
+namespace RestApi {
+
+constexpr uint32_t kResponseNotJsonCode = 0x02900001;
+
+// The root value of the response body, of any type. Throws Common::Error (code
+// 0x02900001, the body text in its message) when the body is not JSON.
+Json::Value ParseJson(const Http::Response& response);
+
+// The text StyledWriter makes of value (indentation 3, right margin 74).
+std::string WriteStyledJson(const Json::Value& value);
+
+}  // namespace RestApi
+
+#endif  // REST_API_COMMON_IMPL_HTTP_FORMAT_H

@@ -1,0 +1,161 @@
+// posix_spawn with pipes for the command-line tests.
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace CliTest {
+namespace {
+
+std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "ASC_", 4) != 0) entries.emplace_back(*entry);
+  }
+  for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void MakePipe(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment,
+            posix_spawn_file_actions_t* actions) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> envp = ChildEnvironment(environment);
+  std::vector<char*> argvPointers = Pointers(argv);
+  std::vector<char*> envpPointers = Pointers(envp);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, program.c_str(), actions, nullptr, argvPointers.data(),
+                                 envpPointers.data());
+  if (failed != 0) throw std::runtime_error("cannot start " + program + ": " + strerror(failed));
+  return pid;
+}
+
+int WaitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reads both pipes until both are closed.
+void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
+              const std::map<std::string, std::string>& environment) {
+  int outPipe[2];
+  int errPipe[2];
+  MakePipe(outPipe);
+  MakePipe(errPipe);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  RunResult result;
+  pid_t pid = -1;
+  try {
+    pid = Spawn(program, arguments, environment, &actions);
+  } catch (...) {
+    posix_spawn_file_actions_destroy(&actions);
+    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    throw;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  ReadAll(outPipe[0], errPipe[0], result.out, result.err);
+  result.exitCode = WaitForExit(pid);
+  return result;
+}
+
+BackgroundProcess::BackgroundProcess(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& errorFile) {
+  int outPipe[2];
+  MakePipe(outPipe);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  try {
+    pid_ = Spawn(program, arguments, {}, &actions);
+  } catch (...) {
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    throw;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  stdoutFd_ = outPipe[0];
+  char c = 0;
+  while (read(stdoutFd_, &c, 1) == 1 && c != '\n') firstLine_ += c;
+  drain_ = std::thread([fd = stdoutFd_] {
+    char buffer[4096];
+    while (read(fd, buffer, sizeof buffer) > 0) {
+    }
+  });
+}
+
+int BackgroundProcess::Terminate() {
+  if (pid_ < 0) return -1;
+  kill(pid_, SIGTERM);
+  const int code = WaitForExit(pid_);
+  pid_ = -1;
+  if (drain_.joinable()) drain_.join();
+  close(stdoutFd_);
+  stdoutFd_ = -1;
+  return code;
+}
+
+BackgroundProcess::~BackgroundProcess() { Terminate(); }
+
+}  // namespace CliTest

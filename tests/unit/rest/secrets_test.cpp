@@ -1,0 +1,103 @@
+// No secret of the caller (bearer token, client secret, Authorization value) may
+// show in a log line, a serialized error or the status error a filter receives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "account_server/client.h"
+#include "core/common/render_error.h"
+#include "core/common/utf.h"
+#include "fake_http/fake_http.h"
+#include "unit/rest/error_bytes.h"
+#include "unit/rest/rest_fixture.h"
+
+namespace RestTest {
+namespace {
+
+using FakeHttp::Reply;
+
+constexpr char kSecret[] = "S3CR3T";
+
+class SecretsTest : public RestFixture {
+ protected:
+  // Replies that make every kind of failure, with retries so that the loop logs.
+  static void PushFailures() {
+    FakeHttp::PushReply(Unreachable());
+    FakeHttp::PushReply(Reply::Response(502, "bad gateway"));
+    FakeHttp::PushReply(Reply::Response(400, R"({"error":"invalid_scope"})"));
+  }
+
+  void ExpectNoSecret(AccountServer_Error* handle) {
+    ASSERT_NE(handle, nullptr);
+    const std::string bytes = HandleBytes(handle);
+    AccountServer_DeleteError(handle);
+    EXPECT_EQ(bytes.find(kSecret), std::string::npos) << bytes;
+    for (const CapturedLine& line : Lines()) {
+      EXPECT_EQ(line.text.find(kSecret), std::string::npos) << line.text;
+    }
+    for (const std::string& text : filterTexts_) {
+      EXPECT_EQ(text.find(kSecret), std::string::npos) << text;
+    }
+  }
+
+  Common::Retry Retries() {
+    Common::Retry retry;
+    retry.enabled = true;
+    retry.attempts = 3;
+    retry.shouldRetry = [this](const Common::Error& error) {
+      filterTexts_.push_back(Common::Utf16ToUtf8(Common::RenderErrorChain(error)));
+      return true;
+    };
+    return retry;
+  }
+
+  std::vector<std::string> filterTexts_;
+};
+
+TEST_F(SecretsTest, BearerTokenStaysOutOfMessages) {
+  PushFailures();
+  AccountServer_InfoQuery query = Query();
+  query.accessToken = std::string("Bearer ") + kSecret;
+  query.retry = Retries();
+  AccountServer_TenantInfo tenant;
+  ExpectNoSecret(AccountServer_Client_GetTenantInfo(&query, &tenant));
+  EXPECT_EQ(Requests().size(), 3u);
+  EXPECT_EQ(Lines().size(), 5u);
+}
+
+TEST_F(SecretsTest, ClientSecretStaysOutOfMessages) {
+  for (const bool retries : {true, false}) {
+    SCOPED_TRACE(retries);
+    PushFailures();
+    AccountServer_ClientTokenParams params;
+    params.baseUrl = kBase;
+    params.clientId = "cid";
+    params.clientSecret = kSecret;
+    params.scope = "s";
+    params.retry = Retries();
+    params.retry.enabled = retries;
+    std::string token;
+    ExpectNoSecret(AccountServer_Client_GetClientToken(&params, &token));
+    FakeHttp::Reset();
+  }
+}
+
+TEST_F(SecretsTest, AuthorizationValueStaysOutOfMessages) {
+  AccountServer_RegisterAuthClientParams registration;
+  registration.baseUrl = kBase;
+  registration.authorization = std::string("Basic ") + kSecret;
+  FakeHttp::PushReply(Reply::Response(500, "oops"));
+  AccountServer_AuthClientCredentials credentials;
+  ExpectNoSecret(AccountServer_Client_RegisterAuthClient(&registration, &credentials));
+
+  AccountServer_UnregisterAuthClientParams unregistration;
+  unregistration.baseUrl = kBase;
+  unregistration.clientId = "c";
+  unregistration.authorization = std::string("Bearer ") + kSecret;
+  FakeHttp::PushReply(Unreachable());
+  ExpectNoSecret(AccountServer_Client_UnregisterAuthClient(&unregistration));
+}
+
+}  // namespace
+}  // namespace RestTest

@@ -1,0 +1,95 @@
+// Help texts of account-server-client.
+#include "help.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace Cli {
+namespace {
+
+constexpr const char* kEnvironmentHelp =
+    "Environment:\n"
+    "  ASC_BASE_URL        base URL when --base-url is not given\n"
+    "  ASC_ACCESS_TOKEN    bearer token of tenant, agent, storage, client-secret\n"
+    "  ASC_CLIENT_ID       client id when --client-id is not given\n"
+    "  ASC_CLIENT_SECRET   client secret of token\n"
+    "  ASC_AUTHORIZATION   complete Authorization header value of register, unregister\n"
+    "  A --...-file option beats its variable. Secrets are never taken as command-line\n"
+    "  values and never printed, except the value a sub-command is asked for.\n";
+
+constexpr const char* kExitCodeHelp =
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  the operation failed (the error chain is printed to standard error)\n"
+    "  2  usage error: bad sub-command or option, missing or unreadable secret\n";
+
+constexpr size_t kHelpColumn = 31;
+constexpr size_t kLineWidth = 80;
+
+// "  --name ARG   help", the help wrapped at word ends into the help column.
+std::string OptionLine(const OptionSpec& option) {
+  std::string line = std::string("  ") + option.name;
+  if (option.argument != nullptr) line += std::string(" ") + option.argument;
+  line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+  std::string text;
+  size_t column = line.size();
+  std::istringstream words(option.help);
+  for (std::string word; words >> word;) {
+    if (column > kHelpColumn && column + 1 + word.size() > kLineWidth) {
+      text += "\n" + std::string(kHelpColumn, ' ');
+      column = kHelpColumn;
+    } else if (column > kHelpColumn) {
+      text += ' ';
+      ++column;
+    }
+    text += word;
+    column += word.size();
+  }
+  return line + text + "\n";
+}
+
+}  // namespace
+
+std::string ProgramHelp() {
+  std::string text =
+      "Usage: account-server-client <sub-command> [options]\n"
+      "       account-server-client <sub-command> --help\n"
+      "\n"
+      "Calls the account server and its token endpoint through the account server\n"
+      "client library. Results go to standard output (--json for JSON); errors and the\n"
+      "library's log lines go to standard error.\n"
+      "\n"
+      "Sub-commands:\n";
+  for (const CommandSpec& command : AllCommands()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  %-16s %s\n", command.name, command.summary);
+    text += line;
+  }
+  text += "\nOptions:\n";
+  text += OptionLine(*FindOption("--help"));
+  text += OptionLine(*FindOption("--version"));
+  text += "\n";
+  text += kEnvironmentHelp;
+  text += "\n";
+  text += kExitCodeHelp;
+  return text;
+}
+
+std::string CommandHelp(const CommandSpec& command) {
+  std::string text = std::string("Usage: account-server-client ") + command.name;
+  for (const char* required : command.required) {
+    text += std::string(" ") + required + " " + FindOption(required)->argument;
+  }
+  text += " [options]\n\n";
+  text += command.description;
+  text += "\n\nOptions:\n";
+  for (const char* name : command.options) text += OptionLine(*FindOption(name));
+  text += "\n";
+  text += kEnvironmentHelp;
+  text += "\n";
+  text += kExitCodeHelp;
+  return text;
+}
+
+}  // namespace Cli

@@ -1,0 +1,84 @@
+// account-server-client: a command-line host program of the account server client
+// library, one sub-command per exported operation. Exit codes: 0 success, 1 the
+// operation failed, 2 usage error.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "client_lifecycle.h"
+#include "command_line.h"
+#include "error_report.h"
+#include "help.h"
+#include "operations.h"
+#include "request_options.h"
+#include "result_output.h"
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+#ifndef ASC_CLI_VERSION
+#define ASC_CLI_VERSION "unknown"
+#endif
+
+void Print(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// Runs a prepared operation between Run and Stop of the library's client.
+int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& operation) {
+  Cli::ClientLifecycle client(Cli::ReadHttpSettings(invocation));
+  if (Cli::ErrorHandle error = client.Run()) {
+    Cli::ReportError("starting the client", *error);
+    return kExitFailure;
+  }
+  Cli::OperationResult result;
+  Cli::ErrorHandle error = operation(result);
+  int status = kExitSuccess;
+  if (error) {
+    Cli::ReportError(invocation.command->name, *error);
+    status = kExitFailure;
+  } else {
+    Print(Cli::FormatResult(result, invocation.Has("--json")));
+  }
+  if (Cli::ErrorHandle stopError = client.Stop()) {
+    Cli::ReportError("stopping the client", *stopError);
+    status = kExitFailure;
+  }
+  return status;
+}
+
+int Main(const std::vector<std::string>& arguments) {
+  const Cli::Invocation invocation = Cli::ParseCommandLine(arguments);
+  if (invocation.version) {
+    Print("account-server-client " ASC_CLI_VERSION "\n");
+    return kExitSuccess;
+  }
+  if (invocation.help) {
+    Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
+    return kExitSuccess;
+  }
+  if (invocation.command == nullptr) throw Cli::UsageError("no sub-command given");
+  // Every option and secret is checked before anything is sent.
+  const Cli::PreparedOperation operation = Cli::PrepareOperation(invocation);
+  return Execute(invocation, operation);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const Cli::UsageError& error) {
+    std::fprintf(stderr, "account-server-client: %s\nTry 'account-server-client --help'.\n",
+                 error.what());
+    return kExitUsage;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "account-server-client: %s\n", error.what());
+    return kExitFailure;
+  }
+}
