@@ -70,7 +70,7 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
   if (error.IsFailure()) return error;
   Json::Value answer;
   try {
-    answer = RestApi::ParseJson(*response);
+    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
   } catch (const Common::Error& notJson) {
     return notJson;
   }

@@ -76,7 +76,7 @@ Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
   if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
   Json::Value answer;
   try {
-    answer = RestApi::ParseJson(*response);
+    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
   } catch (const Common::Error& notJson) {
     return notJson;
   }

@@ -41,6 +41,13 @@ std::string BearerValue(const std::string& token) {
   return "Bearer " + token;
 }
 
+// Client answers ("/clients/") carry the client's secret; a parse failure must not
+// quote them.
+RestApi::BodyInMessage BodyInMessageFor(const char* path) {
+  return std::string(path) == "/clients/" ? RestApi::BodyInMessage::kWithhold
+                                          : RestApi::BodyInMessage::kQuote;
+}
+
 Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
   const HeaderMap headers{{"X-Requested-With", "XMLHttpRequest"},
@@ -59,7 +66,7 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
     return error;
   }
   try {
-    answer = RestApi::ParseJson(*response);
+    answer = RestApi::ParseJson(*response, BodyInMessageFor(path));
   } catch (const Common::Error& notJson) {
     return notJson;
   }

@@ -2,6 +2,7 @@
 // show in a log line, a serialized error or the status error a filter receives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,54 @@ TEST_F(SecretsTest, AuthorizationValueStaysOutOfMessages) {
   unregistration.authorization = std::string("Bearer ") + kSecret;
   FakeHttp::PushReply(Unreachable());
   ExpectNoSecret(AccountServer_Client_UnregisterAuthClient(&unregistration));
+}
+
+// A 2xx answer that carries credentials but cannot be parsed fails without quoting
+// it; answers without credentials (the tenant's) still quote their body.
+TEST_F(SecretsTest, UnreadableAnswersWithCredentialsAreWithheld) {
+  const std::string cutOff = std::string(R"({"client_secret":")") + kSecret + R"(",)";
+  const std::string withheld = "Failed to parse response json: (" + std::to_string(cutOff.size()) +
+                               " bytes withheld: the answer may hold credentials)";
+  const auto secretQuery = [this] {
+    AccountServer_InfoQuery query = Query();
+    std::string secret;
+    return AccountServer_Client_GetClientSecret(&query, &secret);
+  };
+  const auto agentQuery = [this] {
+    AccountServer_InfoQuery query = Query();
+    AccountServer_AgentInfo agent;
+    return AccountServer_Client_GetAgentInfo(&query, &agent);
+  };
+  const auto registration = [] {
+    AccountServer_RegisterAuthClientParams params;
+    params.baseUrl = kBase;
+    AccountServer_AuthClientCredentials credentials;
+    return AccountServer_Client_RegisterAuthClient(&params, &credentials);
+  };
+  const auto token = [] {
+    AccountServer_ClientTokenParams params;
+    params.baseUrl = kBase;
+    std::string accessToken;
+    return AccountServer_Client_GetClientToken(&params, &accessToken);
+  };
+  const struct {
+    const char* name;
+    std::function<AccountServer_Error*()> call;
+  } cases[] = {{"client secret", secretQuery},
+               {"agent", agentQuery},
+               {"registration", registration},
+               {"token", token}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHttp::PushReply(Reply::Response(200, cutOff));
+    AccountServer_Error* handle = c.call();
+    ASSERT_NE(handle, nullptr);
+    const std::vector<DecodedRecord> chain = DecodeChain(HandleBytes(handle));
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0].code, 0x02900001u);
+    EXPECT_EQ(chain[0].message, withheld);
+    ExpectNoSecret(handle);
+  }
 }
 
 }  // namespace

@@ -22,15 +22,20 @@ std::string ResponseText(const Http::Response& response) {
   return body == nullptr ? std::string() : Http::BodyToText(*body);
 }
 
+std::string BodyForMessage(const std::string& text, BodyInMessage bodyInMessage) {
+  if (bodyInMessage == BodyInMessage::kQuote) return text;
+  return "(" + std::to_string(text.size()) + " bytes withheld: the answer may hold credentials)";
+}
+
 }  // namespace
 
-Json::Value ParseJson(const Http::Response& response) {
+Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessage) {
   Json::Value root;
   const std::string text = ResponseText(response);
   Json::Reader reader;
   if (reader.parse(text, root, true)) return root;
-  const std::string message =
-      Common::FormatTemplate(std::string("Failed to parse response json: {0}"), text);
+  const std::string message = Common::FormatTemplate(
+      std::string("Failed to parse response json: {0}"), BodyForMessage(text, bodyInMessage));
   throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());
 }
 

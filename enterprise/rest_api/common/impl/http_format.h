@@ -14,9 +14,16 @@ namespace RestApi {
 
 constexpr uint32_t kResponseNotJsonCode = 0x02900001;
 
+// Whether the message of a parse failure may quote the response body. Answers that
+// carry credentials (client secrets, tokens) withhold it, so that no secret ends up
+// in an error message or a log line.
+enum class BodyInMessage { kQuote, kWithhold };
+
 // The root value of the response body, of any type. Throws Common::Error (code
-// 0x02900001, the body text in its message) when the body is not JSON.
-Json::Value ParseJson(const Http::Response& response);
+// 0x02900001, the body text or its withheld size in the message) when the body is
+// not JSON.
+Json::Value ParseJson(const Http::Response& response,
+                      BodyInMessage bodyInMessage = BodyInMessage::kQuote);
 
 // The text StyledWriter makes of value (indentation 3, right margin 74).
 std::string WriteStyledJson(const Json::Value& value);
