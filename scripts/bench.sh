@@ -50,7 +50,7 @@ while [ $# -gt 0 ]; do
     --no-build) build=0 ;;
     --no-micro) micro=0 ;;
     --results) results=$2; shift ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -99,13 +99,20 @@ curl -sf -o /dev/null "$base/api/account_server/v2/tenants/ready" \
 
 url_of() { [ "$1" = token ] && echo "$base/idp/token" || echo "$base/api/account_server/v2/tenants/tenant-1"; }
 
-# wrk's result line, with its own CPU time per request and peak memory added.
+# wrk's result line, with its own CPU time per request and peak memory added when
+# GNU time is there to measure them.
 run_ceiling() {
   local op=$1 t=$2 round=$3 wt line
+  local timer=()
+  [ -x /usr/bin/time ] && timer=(/usr/bin/time -f '%U %S %M' -o "$work/time.txt")
   wt=$(( t < wrk_threads ? t : wrk_threads ))
-  line=$(BENCH_OP=$op BENCH_THREADS=$t BENCH_ROUND=$round /usr/bin/time -f '%U %S %M' \
-    -o "$work/time.txt" wrk -t "$wt" -c "$t" -d "$(printf '%.0f' "$seconds")s" \
+  line=$(BENCH_OP=$op BENCH_THREADS=$t BENCH_ROUND=$round "${timer[@]}" \
+    wrk -t "$wt" -c "$t" -d "$(printf '%.0f' "$seconds")s" \
     -s bench/ceiling.lua "$(url_of "$op")" -- "$op" "$calls" "$wt" | grep '^result ')
+  if [ ${#timer[@]} -eq 0 ]; then
+    echo "$line"
+    return
+  fi
   read -r user sys rss <"$work/time.txt"
   echo "$line" | awk -v u="$user" -v s="$sys" -v m="$rss" \
     '{ for (i = 2; i <= NF; i++) if ($i ~ /^requests=/) n = substr($i, 10)
@@ -143,7 +150,7 @@ fi
 micro_args=()
 if [ "$micro" -eq 1 ]; then
   echo "bench: micro-benchmarks" >&2
-  "$build_dir/bench/micro_benchmarks" --benchmark_repetitions=3 \
+  "$build_dir/bench/micro_benchmarks" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
     --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
     --benchmark_out_format=json >&2
   cp "$work/micro.json" "$build_dir/bench-micro.json"

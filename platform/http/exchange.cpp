@@ -85,7 +85,16 @@ bool MayRetry(CURL* easy, CURLcode code) {
   return requestBytes == 0;
 }
 
-uint32_t CodeFor(CURLcode code) {
+// libcurl also reports an answer that is not HTTP (HTTP/0.9) as an unsupported
+// protocol; only a refusal before any request byte went out is the URL's fault.
+bool RequestSent(CURL* easy) {
+  long requestBytes = 0;
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+  return requestBytes > 0;
+}
+
+uint32_t CodeFor(CURL* easy, CURLcode code) {
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && RequestSent(easy)) return Code::kTransferFailed;
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
       return Code::kTimedOut;
@@ -145,8 +154,9 @@ Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode cu
   return MakeError(tag, code, details);
 }
 
-Common::Error AttemptFailure(const AttemptResult& result, const ResponseCollector& collector,
-                             const char* detail, const std::string& url) {
+Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
+                             const ResponseCollector& collector, const char* detail,
+                             const std::string& url) {
   if (result.multiFailed || !result.finished) {
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not run the transfer.");
   }
@@ -158,7 +168,7 @@ Common::Error AttemptFailure(const AttemptResult& result, const ResponseCollecto
     return CurlFailure(HTTP_HERE(), Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
                        "out of memory while receiving", url);
   }
-  return CurlFailure(HTTP_HERE(), CodeFor(result.code), result.code, detail, url);
+  return CurlFailure(HTTP_HERE(), CodeFor(easy, result.code), result.code, detail, url);
 }
 
 Common::Error OptionRefused(const char* option, const std::string& url) {
@@ -202,7 +212,9 @@ class Attempts {
       bool again = result.finished && attempt < settings_.connectionAttempts &&
                    RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
                    MayRetry(context_.Easy(), result.code);
-      if (!again) return AttemptFailure(result, collector_, options.ErrorText(), plan_.url);
+      if (!again) {
+        return AttemptFailure(context_.Easy(), result, collector_, options.ErrorText(), plan_.url);
+      }
     }
   }
 

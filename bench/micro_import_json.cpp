@@ -1,0 +1,83 @@
+// Micro-benchmarks of reading outside bytes: importing a 512-byte libhttp error
+// handle and parsing the tenant answer as JSON.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account_server/client.h"
+#include "core/common/exported_error.h"
+#include "core/common/http_error_import.h"
+#include "enterprise/rest_api/common/impl/http_format.h"
+#include "fake_http/fake_http.h"
+#include "http/block_chain_body.h"
+#include "http/http_library.h"
+#include "http/std_map_headers.h"
+#include "micro_chains.h"
+
+namespace {
+
+// Serialized bytes of a two-record chain, the head's message grown until the whole
+// is at least size bytes (each UTF-16 unit adds 2, so it ends at size or size + 1).
+std::vector<uint8_t> SerializedErrorOfSize(uint32_t size) {
+  std::u16string message;
+  for (;;) {
+    Common::Error chain(Bench::kMicroTag, 0x02950004, message);
+    chain.SetCause(Common::Error(Bench::kMicroTag, 0x00040014));
+    AccountServer_Error* handle = Common::ToExportedError(chain);
+    std::vector<uint8_t> bytes(handle->data, handle->data + handle->size);
+    AccountServer_DeleteError(handle);
+    if (bytes.size() >= size) return bytes;
+    message.push_back(u'x');
+  }
+}
+
+void BM_ImportHttpError512(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = SerializedErrorOfSize(512);
+  constexpr int kBatch = 1024;
+  std::vector<HTTP_Error*> handles;
+  handles.reserve(kBatch);
+  size_t next = 0;
+  for (auto _ : state) {
+    if (next == handles.size()) {
+      // The fake hands out one handle per HTTP_Client_Run; make a batch untimed.
+      state.PauseTiming();
+      FakeHttp::Reset();
+      handles.clear();
+      for (int i = 0; i < kBatch; ++i) FakeHttp::PushRunError(bytes);
+      for (int i = 0; i < kBatch; ++i) handles.push_back(HTTP_Client_Run());
+      next = 0;
+      state.ResumeTiming();
+    }
+    Common::Error imported = Common::ImportHttpError(handles[next++]);
+    benchmark::DoNotOptimize(imported);
+  }
+  for (; next < handles.size(); ++next) HTTP_DeleteError(handles[next]);
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  FakeHttp::Reset();
+}
+BENCHMARK(BM_ImportHttpError512);
+
+class TenantResponse : public Http::Response {
+ public:
+  explicit TenantResponse(const std::string& body) : body_(body) {}
+  uint16_t GetStatusCode() const override { return 200; }
+  Http::Version GetVersion() const override { return Http::Version::Http11; }
+  std::string GetReason() const override { return "OK"; }
+  const Http::Headers& GetHeaders() const override { return headers_; }
+  Http::Body* GetBody() const override { return &body_; }
+
+ private:
+  Http::StdMapHeaders headers_;
+  mutable Http::StringBody body_;
+};
+
+void BM_ParseJsonTenantAnswer(benchmark::State& state) {
+  const TenantResponse response(R"({"name":"Tenant One","parent_id":"root"})");
+  for (auto _ : state) benchmark::DoNotOptimize(RestApi::ParseJson(response));
+}
+BENCHMARK(BM_ParseJsonTenantAnswer);
+
+}  // namespace
