@@ -222,11 +222,14 @@ HTTP_LIBRARY_API Http::Client::Session* HTTP_Client_CreateSession(
   FakeHttp::State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.createSessionThrows) throw std::runtime_error("fake HTTP_Client_CreateSession failed");
+  // The session stays owned here until it is recorded, so that running out of
+  // memory while recording it loses nothing.
+  std::unique_ptr<Http::Client::Session> session = FakeHttp::Detail::MakeSession();
   FakeHttp::SessionRecord record;
-  record.session = FakeHttp::Detail::MakeSession().release();
+  record.session = session.get();
   if (settings != nullptr) record.settings = *settings;
   state.calls.sessions.push_back(record);
-  return record.session;
+  return session.release();
 }
 
 HTTP_LIBRARY_API void HTTP_Client_DeleteSession(Http::Client::Session* session) {
