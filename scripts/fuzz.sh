@@ -70,6 +70,7 @@ for target in "${targets[@]}"; do
   if [[ -d "$root/fuzz/corpus/$target" ]]; then
     cp -r "$root/fuzz/corpus/$target/." "$work/corpus/"
   fi
+  rm -rf "$build/findings/$target"
   echo "== fuzz_$target: ${seconds}s, max_len $(max_len_of "$target")"
   status=0
   "$build/fuzz/fuzz_$target" "$work/corpus" \
@@ -84,7 +85,8 @@ for target in "${targets[@]}"; do
     cp "$work/log" "$findings/log"
     cp -r "$work/artifacts/." "$findings/" 2>/dev/null || true
     echo "!! fuzz_$target failed (exit $status); log and reproducers in $findings" >&2
-    grep -E -A30 'ERROR:|property violated|runtime error' "$work/log" | head -60 >&2 || true
+    grep -E 'property violated|ERROR:|SUMMARY:|runtime error|terminate called|what\(\):' \
+      "$work/log" | head -10 >&2 || true
     failed+=("$target")
   fi
   rm -rf "$work"

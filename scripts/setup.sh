@@ -13,7 +13,7 @@ packages=(
   libbenchmark-dev       # micro-benchmarks
   clang libclang-rt-14-dev lld  # libFuzzer and LeakSanitizer runtimes
   valgrind               # memcheck run of the integration suite
-  nginx-light wrk        # the load benchmark's server and ceiling
+  nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
   clang-format python3 curl
 )
 

@@ -39,11 +39,19 @@ const char* NamesOf(const ErrorRecord* record) {
   return reinterpret_cast<const char*>(record) + TableWord(record, 0);
 }
 
-// The value (its type byte) of the parameter called name, or null.
+// The number of ordinary parameters: the message follows the parameter table.
+uint32_t ParameterCount(const ErrorRecord* record) {
+  const uint64_t messageRef = ReadRecordWord64(record, kMessageRefOffset);
+  return static_cast<uint32_t>((messageRef - kImportedTableOffset) / 4 - 1);
+}
+
+// The value (its type byte) of the parameter called name, or null. The walk never
+// goes past the table, whatever the names list holds.
 const uint8_t* FindValue(const ErrorRecord* record, const char* name) {
   const size_t length = std::strlen(name);
   const char* piece = NamesOf(record);
-  for (uint32_t k = 1;; ++k) {
+  const uint32_t count = ParameterCount(record);
+  for (uint32_t k = 1; k <= count; ++k) {
     const char* comma = std::strchr(piece, ',');
     const size_t pieceLength =
         comma != nullptr ? static_cast<size_t>(comma - piece) : std::strlen(piece);
@@ -54,6 +62,7 @@ const uint8_t* FindValue(const ErrorRecord* record, const char* name) {
     if (comma == nullptr) return nullptr;
     piece = comma + 1;
   }
+  return nullptr;
 }
 
 const uint8_t* FindTyped(const ErrorRecord* record, const char* name, char type) {
@@ -170,6 +179,8 @@ class EntryReader {
     const size_t nameEnd = FindNul(position_);
     if (nameEnd == size_ || nameEnd + 1 == size_) return false;
     parameter.name.assign(reinterpret_cast<const char*>(data_ + position_), nameEnd - position_);
+    // Names are joined with commas in the record: a name holding one is malformed.
+    if (parameter.name.find(',') != std::string::npos) return false;
     parameter.type = data_[nameEnd + 1];
     parameter.value = data_ + nameEnd + 2;
     position_ = nameEnd + 2;

@@ -22,7 +22,6 @@ namespace AccountServer {
 namespace {
 
 constexpr Common::LineTag kAccessDeniedTag = RestApiLineTag("CheckHttpError", 96);
-constexpr uint32_t kNoTimeout = ~0U;
 
 const char16_t kUnavailableTemplate[] = u"The account server is not available. Request: {0}";
 const char16_t kNoResponseTemplate[] = u"No response for request: {0}";

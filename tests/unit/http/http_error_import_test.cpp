@@ -158,6 +158,9 @@ TEST_F(HttpErrorImportTest, InvalidEntryEndsTheChainThere) {
   cases.back().second.Entry(0x20, 2, "\xFF").EndEntry();
   cases.push_back({"error code 0", ErrorBytesBuilder()});
   cases.back().second.Entry(0, 2, "").EndEntry();
+  // The record joins names with commas; such a name would shift every lookup.
+  cases.push_back({"a parameter name holding a comma", ErrorBytesBuilder()});
+  cases.back().second.Entry(0x20, 2, "").Text("a,b").Byte('A').Text("x").EndEntry();
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -177,6 +177,8 @@ TEST_F(InfoQueriesTest, TenantAnswers) {
       {"not json", Fails(0x02900001, 427)},
       {"", Fails(0x02900001, 427)},
       {"  \n", Fails(0x02900001, 427)},
+      // Deeper than jsoncpp's stack limit: it throws instead of failing the parse.
+      {std::string(1000, '['), Fails(0x02900001, 427)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

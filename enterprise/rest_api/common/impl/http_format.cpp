@@ -27,13 +27,23 @@ std::string BodyForMessage(const std::string& text, BodyInMessage bodyInMessage)
   return "(" + std::to_string(text.size()) + " bytes withheld: the answer may hold credentials)";
 }
 
+// jsoncpp throws for some documents (nesting beyond its stack limit) instead of
+// reporting them: those are not JSON we can read either.
+bool ParseDocument(const std::string& text, Json::Value& root) {
+  try {
+    Json::Reader reader;
+    return reader.parse(text, root, true);
+  } catch (const Json::Exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessage) {
   Json::Value root;
   const std::string text = ResponseText(response);
-  Json::Reader reader;
-  if (reader.parse(text, root, true)) return root;
+  if (ParseDocument(text, root)) return root;
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(text, bodyInMessage));
   throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());

@@ -1,0 +1,92 @@
+// Fuzzes the JSON glue of the REST client with the input as a response body:
+// ParseJson, the type-checked member reads, the error-reason lookup and the response
+// text. Properties: ParseJson returns a value or throws only its own Common::Error;
+// member reads give jsoncpp's text for strings, booleans and null and refuse every
+// other type without touching the output; nothing else throws.
+#include <json/json.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "account_server/error.h"
+#include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/request_execution.h"
+#include "enterprise/rest_api/common/impl/http_format.h"
+#include "fuzz_check.h"
+#include "memory_response.h"
+
+namespace {
+
+using Fuzz::Check;
+
+const char kUntouched[] = "untouched";
+
+void CheckMemberReads(const Json::Value& object, const char* name) {
+  const bool isObject = object.isObject();
+  const Json::Value* member = isObject ? object.find(name, name + std::strlen(name)) : nullptr;
+
+  std::string text = kUntouched;
+  const bool readable = AccountServer::ReadMemberText(object, name, text);
+  if (!isObject) {
+    Check(!readable && text == kUntouched, "a member of a non-object is refused");
+  } else if (member == nullptr || member->isNull()) {
+    Check(readable && text.empty(), "a missing or null member reads as empty text");
+  } else if (member->isString() || member->isBool()) {
+    Check(readable && text == member->asString(), "a string or boolean reads as its text");
+  } else {
+    Check(!readable && text == kUntouched, "a number, array or object member is refused");
+  }
+
+  text = kUntouched;
+  const bool isString = AccountServer::ReadMemberString(object, name, text);
+  if (isObject && member != nullptr && member->isString()) {
+    Check(isString && text == std::string(member->asCString()), "a string member reads");
+  } else {
+    Check(!isString && text == kUntouched, "only a string member reads as a string");
+  }
+}
+
+void CheckAnswer(const Json::Value& root) {
+  static const char* const kNames[] = {"error",         "reason",      "code",         "name",
+                                       "parent_id",     "type",        "tenant_id",    "data",
+                                       "agent_type",    "hostname",    "capabilities", "url",
+                                       "client_secret", "access_token"};
+  for (const char* name : kNames) CheckMemberReads(root, name);
+  if (root.isObject()) {
+    for (const std::string& name : root.getMemberNames()) CheckMemberReads(root, name.c_str());
+    static const char kData[] = "data";
+    const Json::Value* data = root.find(kData, kData + sizeof kData - 1);
+    if (data != nullptr) {
+      CheckMemberReads(*data, "agent_type");
+      CheckMemberReads(*data, "hostname");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string body(reinterpret_cast<const char*>(data), size);
+  const Fuzz::MemoryResponse response(409, body);
+
+  bool parsed = false;
+  try {
+    const Json::Value root = RestApi::ParseJson(response);
+    parsed = true;
+    CheckAnswer(root);
+  } catch (const Common::Error& error) {
+    Check(!parsed, "member reads throw nothing");
+    Check(error.GetCode() == RestApi::kResponseNotJsonCode, "a parse failure has its own code");
+  }
+
+  const std::string reason = AccountServer::GetErrorReason(&response);
+  if (!parsed) Check(reason.empty(), "a body that is not JSON has no reason");
+
+  const std::string text = AccountServer::FormatResponse(response);
+  Check(text == (body.empty() ? std::string("409") : "409\n" + body),
+        "the response text is the status and the body");
+  return 0;
+}
