@@ -7,25 +7,24 @@
 #include <thread>
 
 #include "libhttp_support.h"
-#include "loopback_server.h"
-#include "received_request.h"
+#include "support/raw_server.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::HttpResponse;
+using TestSupport::Peer;
+using TestSupport::RawServer;
+using TestSupport::SeenRequest;
 
 class ConcurrencyTest : public LibHttpTest {};
 
 // Echoes each request's path back as the body.
-LoopbackServer::Script EchoPath() {
-  return [](Connection& connection) {
-    std::string head, body;
-    while (connection.ReadRequest(head, body)) {
-      std::string line = ParseReceived(head).requestLine;
-      size_t start = line.find(' ') + 1;
-      connection.Write(HttpResponse(200, line.substr(start, line.rfind(' ') - start)));
-    }
+RawServer::Script EchoPath() {
+  return [](Peer& connection) {
+    SeenRequest request;
+    while (connection.ReadRequest(request)) connection.Write(HttpResponse(200, request.target));
   };
 }
 
@@ -50,7 +49,7 @@ class StartGate {
 TEST_F(ConcurrencyTest, ManyHostThreadsEachGetExactlyOneCompletion) {
   const int kThreads = 256;
   StartClient();
-  LoopbackServer server(EchoPath());
+  RawServer server(EchoPath());
   std::vector<CompletionRecorder> recorders(kThreads);
   std::vector<std::string> bodies(kThreads);
   std::vector<int> returnedAfterCompletion(kThreads, 0);
@@ -81,14 +80,14 @@ TEST_F(ConcurrencyTest, ManyHostThreadsEachGetExactlyOneCompletion) {
 
 TEST_F(ConcurrencyTest, KeepAliveConnectionIsReusedAcrossSessionsAndCalls) {
   StartClient();
-  LoopbackServer server(EchoPath());
+  RawServer server(EchoPath());
   for (int i = 0; i < 5; ++i) {
     SessionPtr session = CreateSession();
     Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/k"));
     ASSERT_FALSE(outcome.error.IsFailure()) << Message(outcome.error);
     EXPECT_EQ(BodyText(*outcome.response), "/k");
   }
-  EXPECT_EQ(server.Accepted(), 1);
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST_F(ConcurrencyTest, ConnectionsOfIdleContextsBeyondThePoolSizeAreClosed) {
@@ -101,7 +100,7 @@ TEST_F(ConcurrencyTest, ConnectionsOfIdleContextsBeyondThePoolSizeAreClosed) {
   std::condition_variable arrived;
   int waiting = 0;
   int round = 0;
-  LoopbackServer server([&](Connection& connection) {
+  RawServer server([&](Peer& connection) {
     while (connection.ReadRequest()) {
       std::unique_lock<std::mutex> lock(mutex);
       // Hold each answer until both requests of the round have arrived.
@@ -126,7 +125,7 @@ TEST_F(ConcurrencyTest, ConnectionsOfIdleContextsBeyondThePoolSizeAreClosed) {
     EXPECT_FALSE(Send(*session, MakeRequest(Method::Get, server.Port(), "/")).error.IsFailure());
     other.join();
   }
-  EXPECT_EQ(server.Accepted(), 3);
+  EXPECT_EQ(server.Connections(), 3);
 }
 
 }  // namespace

@@ -1,34 +1,24 @@
 // Requests libhttp refuses before sending, and exchanges that fail on the way:
 // refused connection, no answer, early close, oversized body, unreadable body.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "libhttp_support.h"
-#include "loopback_server.h"
+#include "support/raw_server.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::Answer;
+using TestSupport::CloseAfterRequest;
+using TestSupport::CloseAtOnce;
+using TestSupport::HttpResponse;
+using TestSupport::NeverAnswer;
+using TestSupport::Peer;
+using TestSupport::RawServer;
+using TestSupport::RefusingPort;
 
 class FailureTest : public LibHttpTest {};
-
-// A port nobody listens on: bound once, then released.
-uint16_t ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(address);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
 
 TEST_F(FailureTest, RefusesBadRequestsWithoutSendingAnything) {
   struct Case {
@@ -59,7 +49,7 @@ TEST_F(FailureTest, RefusesBadRequestsWithoutSendingAnything) {
        Code::kUnsupportedMethod},
   };
   StartClient();
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(200, "")));
+  RawServer server(Answer(HttpResponse(200, "")));
   SessionPtr session = CreateSession();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,14 +61,14 @@ TEST_F(FailureTest, RefusesBadRequestsWithoutSendingAnything) {
     EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
     EXPECT_FALSE(outcome.response);
   }
-  EXPECT_EQ(server.Accepted(), 0);
+  EXPECT_EQ(server.Connections(), 0);
   EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(FailureTest, RefusedConnectionNamesUrlAndCurlResult) {
   StartClient();
   SessionPtr session = CreateSession();
-  uint16_t port = ClosedPort();
+  uint16_t port = RefusingPort();
   Outcome outcome = Send(*session, MakeRequest(Method::Get, port, "/gone", "a=b"));
   EXPECT_EQ(outcome.completions, 1);
   EXPECT_EQ(outcome.error.GetCode(), Code::kConnectFailed);
@@ -96,7 +86,7 @@ TEST_F(FailureTest, ServerThatNeverAnswersTimesOut) {
   Http::Client::Settings settings;
   settings.requestTimeoutSeconds = 1;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::NeverAnswer());
+  RawServer server(NeverAnswer());
   SessionPtr session = CreateSession();
   Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/slow"));
   EXPECT_EQ(outcome.completions, 1);
@@ -108,7 +98,7 @@ TEST_F(FailureTest, SessionTimeOutOverridesClients) {
   Http::Client::Settings settings;
   settings.requestTimeoutSeconds = 600;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::NeverAnswer());
+  RawServer server(NeverAnswer());
   Http::Client::SessionSettings sessionSettings;
   sessionSettings.requestTimeoutSeconds = 1;
   SessionPtr session = CreateSession(sessionSettings);
@@ -120,11 +110,11 @@ TEST_F(FailureTest, RequestThatReachedTheServerIsNotRetried) {
   Http::Client::Settings settings;
   settings.connectionAttempts = 3;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::CloseAfterRequest());
+  RawServer server(CloseAfterRequest());
   SessionPtr session = CreateSession();
   Outcome outcome = Send(*session, MakeRequest(Method::Post, server.Port(), "/once"));
   EXPECT_EQ(outcome.error.GetCode(), Code::kTransferFailed) << Message(outcome.error);
-  EXPECT_EQ(server.Accepted(), 1);
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST_F(FailureTest, FailureBeforeSendingIsRetriedUpToTheAttempts) {
@@ -132,16 +122,16 @@ TEST_F(FailureTest, FailureBeforeSendingIsRetriedUpToTheAttempts) {
   Http::Client::Settings settings;
   settings.connectionAttempts = 3;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::CloseAtOnce());
+  RawServer server(CloseAtOnce());
   SessionPtr session = CreateSession();
   Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/", "", "https"));
   EXPECT_TRUE(outcome.error.IsFailure());
-  EXPECT_EQ(server.Accepted(), 3);
+  EXPECT_EQ(server.Connections(), 3);
 }
 
 TEST_F(FailureTest, ConnectionClosedMidBodyFails) {
   StartClient();
-  LoopbackServer server([](Connection& connection) {
+  RawServer server([](Peer& connection) {
     if (connection.ReadRequest()) {
       connection.Write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
     }
@@ -185,7 +175,7 @@ TEST_F(FailureTest, ResponseBodyLimitIsEnforcedWhileReceiving) {
   SessionPtr session = CreateSession();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoopbackServer server(LoopbackServer::Answer(c.wire));
+    RawServer server(Answer(c.wire));
     Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/big"));
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
@@ -198,7 +188,7 @@ TEST_F(FailureTest, ResponseBodyLimitIsEnforcedWhileReceiving) {
 
 TEST_F(FailureTest, UnreadableBodyFailsWithItsCauseAndSendsNothing) {
   StartClient();
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(200, "")));
+  RawServer server(Answer(HttpResponse(200, "")));
   SessionPtr session = CreateSession();
   auto request = MakeRequest(Method::Post, server.Port(), "/");
   std::unique_ptr<Http::Body> body = TestBody::Failing(MakeTestError(0x77));
@@ -207,7 +197,7 @@ TEST_F(FailureTest, UnreadableBodyFailsWithItsCauseAndSendsNothing) {
   EXPECT_EQ(outcome.completions, 1);
   EXPECT_EQ(outcome.error.GetCode(), Code::kBodyUnreadable);
   EXPECT_EQ(outcome.error.GetNext().GetCode(), 0x77u);
-  EXPECT_EQ(server.Accepted(), 0);
+  EXPECT_EQ(server.Connections(), 0);
 }
 
 }  // namespace

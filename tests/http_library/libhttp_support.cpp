@@ -30,53 +30,6 @@ const char* ModuleName(const Common::ErrorRecord*) { return "$module"; }
 const Common::ErrorRecordOps kTestOps = {DestroyTestRecord, CloneTestRecord, NoMessage, NoNumber,
                                          ModuleText,        NoWide,          ModuleName};
 
-class Reader {
- public:
-  explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool AtEnd() const { return at_ >= bytes_.size(); }
-  uint64_t Integer(int size) {
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i) value |= static_cast<uint64_t>(Next()) << (8 * i);
-    return value;
-  }
-  std::string Text() {
-    std::string text;
-    while (uint8_t byte = Next()) text.push_back(static_cast<char>(byte));
-    return text;
-  }
-  uint8_t Next() {
-    if (at_ >= bytes_.size()) {
-      ADD_FAILURE() << "serialized error cut off at byte " << at_;
-      return 0;
-    }
-    return bytes_[at_++];
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-  size_t at_ = 0;
-};
-
-SerializedRecord ReadRecord(Reader& reader) {
-  SerializedRecord record;
-  record.code = static_cast<uint32_t>(reader.Integer(4));
-  record.site = reader.Integer(8);
-  record.message = reader.Text();
-  for (std::string name = reader.Text(); !name.empty(); name = reader.Text()) {
-    record.order.push_back(name);
-    uint8_t type = reader.Next();
-    if (type == 'N') {
-      record.numbers[name] = reader.Integer(8);
-    } else if (type == 'A' || type == 'W') {
-      record.texts[name] = reader.Text();
-    } else {
-      ADD_FAILURE() << "unknown parameter type " << int(type);
-      break;
-    }
-  }
-  return record;
-}
-
 }  // namespace
 
 void CompletionRecorder::OnComplete(const Common::Error& error) {
@@ -142,15 +95,11 @@ Common::Error MakeTestError(uint32_t code) {
   return Common::Error(record);
 }
 
-std::vector<SerializedRecord> DecodeHandle(const HTTP_Error* handle) {
-  std::vector<SerializedRecord> records;
+std::vector<DecodedRecord> DecodeHandle(const HTTP_Error* handle) {
   uint32_t length = HTTP_SerializeError(handle, nullptr, 0);
   std::vector<uint8_t> bytes(length);
   EXPECT_EQ(HTTP_SerializeError(handle, bytes.data(), length), length);
-  Reader reader(bytes);
-  EXPECT_EQ(reader.Next(), 0x01) << "format version";
-  while (!reader.AtEnd() && !::testing::Test::HasFailure()) records.push_back(ReadRecord(reader));
-  return records;
+  return TestSupport::DecodeChain(bytes.data(), bytes.size());
 }
 
 void LibHttpTest::StartClient(const Http::Client::Settings& settings, bool run) {

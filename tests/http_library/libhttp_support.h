@@ -7,33 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "error_codes.h"
 #include "http/http_library.h"
+#include "support/error_chain.h"
 #include "test_objects.h"
 
 namespace HttpTest {
 
-// libhttp's codes, as documented for hosts.
-namespace Code {
-constexpr uint32_t kNotInitialized = 0x03100001;
-constexpr uint32_t kAlreadyRunning = 0x03100002;
-constexpr uint32_t kNotRunning = 0x03100003;
-constexpr uint32_t kStopped = 0x03100004;
-constexpr uint32_t kInvalidHeader = 0x03100005;
-constexpr uint32_t kInvalidUrl = 0x03100006;
-constexpr uint32_t kUnsupportedMethod = 0x03100007;
-constexpr uint32_t kBodyUnreadable = 0x03100008;
-constexpr uint32_t kResponseTooLarge = 0x03100009;
-constexpr uint32_t kTimedOut = 0x0310000A;
-constexpr uint32_t kConnectFailed = 0x0310000B;
-constexpr uint32_t kTlsFailed = 0x0310000C;
-constexpr uint32_t kTransferFailed = 0x0310000D;
-}  // namespace Code
+namespace Code = Http::Library::Code;
 
 // Counts completions and keeps the last outcome.
 class CompletionRecorder : public Http::Async::ActionHandler {
@@ -67,18 +53,10 @@ std::string Message(const Common::Error& error);
 // A plain failure record of the tests' own kind.
 Common::Error MakeTestError(uint32_t code);
 
-// One record entry of a serialized error.
-struct SerializedRecord {
-  uint32_t code = 0;
-  uint64_t site = 0;
-  std::string message;
-  std::map<std::string, std::string> texts;  // type A and W parameters
-  std::map<std::string, uint64_t> numbers;   // type N parameters
-  std::vector<std::string> order;            // parameter names as written
-};
+using TestSupport::DecodedRecord;
 
 // Decodes all of HTTP_SerializeError's bytes; fails the test on malformed data.
-std::vector<SerializedRecord> DecodeHandle(const HTTP_Error* handle);
+std::vector<DecodedRecord> DecodeHandle(const HTTP_Error* handle);
 
 // Initializes (and runs, unless told not to) the client; uninitializes after the test.
 class LibHttpTest : public ::testing::Test {

@@ -7,12 +7,16 @@
 #include <thread>
 
 #include "libhttp_support.h"
-#include "loopback_server.h"
+#include "support/raw_server.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::Answer;
+using TestSupport::HttpResponse;
+using TestSupport::NeverAnswer;
+using TestSupport::RawServer;
 
 class LifecycleTest : public LibHttpTest {};
 
@@ -40,14 +44,14 @@ TEST_F(LifecycleTest, RunAndStopErrorsSerializeWithTheirOrigin) {
     c.prepare();
     HTTP_Error* handle = c.call();
     ASSERT_NE(handle, nullptr);
-    std::vector<SerializedRecord> records = DecodeHandle(handle);
+    std::vector<DecodedRecord> records = DecodeHandle(handle);
     HTTP_DeleteError(handle);
     ASSERT_EQ(records.size(), 1u);
-    const SerializedRecord& record = records[0];
+    const DecodedRecord& record = records[0];
     EXPECT_EQ(record.code, c.code);
     EXPECT_NE(record.site, 0u);
     EXPECT_FALSE(record.message.empty());
-    EXPECT_EQ(record.order, (std::vector<std::string>{"$module", "$file", "$func", "$line"}));
+    EXPECT_EQ(record.names, (std::vector<std::string>{"$module", "$file", "$func", "$line"}));
     EXPECT_EQ(record.texts.at("$module"), "libhttp");
     EXPECT_EQ(record.texts.at("$file").rfind("platform/http/", 0), 0u) << record.texts.at("$file");
     EXPECT_EQ(record.texts.at("$func"), c.function);
@@ -86,7 +90,7 @@ TEST_F(LifecycleTest, RequestsCompleteAtOnceWhenTheClientIsNotRunning) {
        },
        Code::kNotRunning},
   };
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(200, "")));
+  RawServer server(Answer(HttpResponse(200, "")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
@@ -97,14 +101,14 @@ TEST_F(LifecycleTest, RequestsCompleteAtOnceWhenTheClientIsNotRunning) {
     session.reset();
     HTTP_Client_Uninitialize();
   }
-  EXPECT_EQ(server.Accepted(), 0);
+  EXPECT_EQ(server.Connections(), 0);
 }
 
 TEST_F(LifecycleTest, ClientRunsAgainAfterStop) {
   StartClient();
   ASSERT_EQ(HTTP_Client_Stop(), nullptr);
   ASSERT_EQ(HTTP_Client_Run(), nullptr);
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(200, "again")));
+  RawServer server(Answer(HttpResponse(200, "again")));
   SessionPtr session = CreateSession();
   Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/"));
   ASSERT_FALSE(outcome.error.IsFailure()) << Message(outcome.error);
@@ -121,7 +125,7 @@ TEST_F(LifecycleTest, SetProxyNeedsAClient) {
 // Requests stuck on a server that never answers, each on its own host thread.
 class StuckRequests {
  public:
-  StuckRequests(LoopbackServer& server, int count) : recorders_(count) {
+  StuckRequests(RawServer& server, int count) : recorders_(count) {
     for (int i = 0; i < count; ++i) {
       threads_.emplace_back([this, &server, i] {
         SessionPtr session = CreateSession();
@@ -155,7 +159,7 @@ TEST_F(LifecycleTest, StopCompletesRequestsInProgressBeforeReturning) {
   Http::Client::Settings settings;
   settings.requestTimeoutSeconds = 600;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::NeverAnswer());
+  RawServer server(NeverAnswer());
   StuckRequests stuck(server, kRequests);
   ASSERT_TRUE(server.WaitForRequests(kRequests));
   ASSERT_EQ(HTTP_Client_Stop(), nullptr);
@@ -168,7 +172,7 @@ TEST_F(LifecycleTest, UninitializeCompletesRequestsInProgress) {
   Http::Client::Settings settings;
   settings.requestTimeoutSeconds = 600;
   StartClient(settings);
-  LoopbackServer server(LoopbackServer::NeverAnswer());
+  RawServer server(NeverAnswer());
   StuckRequests stuck(server, kRequests);
   ASSERT_TRUE(server.WaitForRequests(kRequests));
   HTTP_Client_Uninitialize();

@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "libhttp_support.h"
-#include "loopback_server.h"
-#include "received_request.h"
+#include "support/raw_server.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::Answer;
+using TestSupport::HttpResponse;
+using TestSupport::RawServer;
 
 class ProxyTest : public LibHttpTest {
  protected:
   // The proxy answers itself, so the origin need not exist.
-  LoopbackServer proxy_{LoopbackServer::Answer(HttpResponse(200, "from proxy"))};
-  LoopbackServer origin_{LoopbackServer::Answer(HttpResponse(200, "from origin"))};
+  RawServer proxy_{Answer(HttpResponse(200, "from proxy"))};
+  RawServer origin_{Answer(HttpResponse(200, "from origin"))};
 
   std::string ProxyUrl() const { return "http://127.0.0.1:" + std::to_string(proxy_.Port()); }
 
@@ -37,8 +39,8 @@ TEST_F(ProxyTest, ClientSettingSendsThroughTheProxy) {
   StartClient(settings);
   EXPECT_EQ(SendAndGetBody(), "from proxy");
   ASSERT_EQ(proxy_.Requests().size(), 1u);
-  EXPECT_EQ(ParseReceived(proxy_.Requests()[0]).requestLine, AbsoluteRequestLine());
-  EXPECT_EQ(origin_.Accepted(), 0);
+  EXPECT_EQ(proxy_.Requests()[0].RequestLine(), AbsoluteRequestLine());
+  EXPECT_EQ(origin_.Connections(), 0);
 }
 
 TEST_F(ProxyTest, SetProxyAppliesAtRunTimeAndAnEmptyValueRemovesIt) {
@@ -50,7 +52,7 @@ TEST_F(ProxyTest, SetProxyAppliesAtRunTimeAndAnEmptyValueRemovesIt) {
   ASSERT_EQ(HTTP_Client_SetProxy(0), 0);
   EXPECT_EQ(SendAndGetBody(), "from origin");
   ASSERT_EQ(proxy_.Requests().size(), 1u);
-  EXPECT_EQ(ParseReceived(proxy_.Requests()[0]).requestLine, AbsoluteRequestLine());
+  EXPECT_EQ(proxy_.Requests()[0].RequestLine(), AbsoluteRequestLine());
 }
 
 TEST_F(ProxyTest, SessionProxyOverridesTheClients) {

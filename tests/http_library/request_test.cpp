@@ -5,13 +5,17 @@
 #include <set>
 
 #include "libhttp_support.h"
-#include "loopback_server.h"
-#include "received_request.h"
+#include "support/raw_server.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::Answer;
+using TestSupport::HttpResponse;
+using TestSupport::Peer;
+using TestSupport::RawServer;
+using TestSupport::SeenRequest;
 
 struct WireCase {
   const char* name;
@@ -26,10 +30,10 @@ struct WireCase {
   std::map<std::string, std::string> headerValues;
 };
 
-std::set<std::string> Names(const std::map<std::string, std::string>& headers) {
-  std::set<std::string> names;
-  for (const auto& field : headers) names.insert(field.first);
-  return names;
+// Header names in lower case, each once.
+std::set<std::string> Names(const SeenRequest& request) {
+  const std::vector<std::string> names = request.HeaderNames();
+  return std::set<std::string>(names.begin(), names.end());
 }
 
 class RequestTest : public LibHttpTest {};
@@ -148,7 +152,7 @@ TEST_F(RequestTest, ServerReceivesExactlyTheRequest) {
        {{"accept", "text/plain"}, {"user-agent", "mine/2"}}},
   };
   StartClient();
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(200, "ok")));
+  RawServer server(Answer(HttpResponse(200, "ok")));
   SessionPtr session = CreateSession();
   size_t sent = 0;
   for (const WireCase& c : cases) {
@@ -162,16 +166,16 @@ TEST_F(RequestTest, ServerReceivesExactlyTheRequest) {
     ASSERT_EQ(outcome.completions, 1);
     ASSERT_FALSE(outcome.error.IsFailure()) << Message(outcome.error);
     ASSERT_TRUE(server.WaitForRequests(++sent));
-    ReceivedRequest received = ParseReceived(server.Requests().back());
-    EXPECT_EQ(received.requestLine, c.requestLine);
-    EXPECT_EQ(Names(received.headers), c.headerNames);
+    const SeenRequest received = server.Requests().back();
+    EXPECT_EQ(received.RequestLine(), c.requestLine);
+    EXPECT_EQ(Names(received), c.headerNames);
     for (const auto& field : c.headerValues) {
-      EXPECT_EQ(received.headers[field.first], field.second) << field.first;
+      EXPECT_EQ(received.Header(field.first), field.second) << field.first;
     }
     std::string body;
     for (const std::string& piece : c.body) body += piece;
     EXPECT_EQ(received.body, body);
-    EXPECT_EQ(received.headers["host"], "127.0.0.1:" + std::to_string(server.Port()));
+    EXPECT_EQ(received.Header("host"), "127.0.0.1:" + std::to_string(server.Port()));
   }
 }
 
@@ -185,7 +189,7 @@ TEST_F(RequestTest, UserAgentComesFromRequestThenSessionThenClient) {
       {"session's over client's", "", "client/1", "session/1", "session/1"},
       {"request's over all", "own/1", "client/1", "session/1", "own/1"},
   };
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(204, "")));
+  RawServer server(Answer(HttpResponse(204, "")));
   size_t sent = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +203,7 @@ TEST_F(RequestTest, UserAgentComesFromRequestThenSessionThenClient) {
     if (!c.own.empty()) request->GetHeaders().Set("User-Agent", c.own);
     ASSERT_FALSE(Send(*session, std::move(request)).error.IsFailure());
     ASSERT_TRUE(server.WaitForRequests(++sent));
-    EXPECT_EQ(ParseReceived(server.Requests().back()).headers["user-agent"], c.expected);
+    EXPECT_EQ(server.Requests().back().Header("user-agent"), c.expected);
     HTTP_Client_Uninitialize();
   }
 }
@@ -256,7 +260,7 @@ TEST_F(RequestTest, ResponseCarriesStatusReasonHeadersAndBody) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string wire = c.wire;
-    LoopbackServer server([wire](Connection& connection) {
+    RawServer server([wire](Peer& connection) {
       if (connection.ReadRequest()) connection.Write(wire);
     });
     Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/r"));
@@ -278,7 +282,7 @@ TEST_F(RequestTest, ResponseCarriesStatusReasonHeadersAndBody) {
 
 TEST_F(RequestTest, EmptyResponseBodyHasNoData) {
   StartClient();
-  LoopbackServer server(LoopbackServer::Answer(HttpResponse(204, "")));
+  RawServer server(Answer(HttpResponse(204, "")));
   SessionPtr session = CreateSession();
   Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/"));
   ASSERT_TRUE(outcome.response);

@@ -7,18 +7,21 @@
 #include <thread>
 
 #include "libhttp_support.h"
-#include "test_certificates.h"
+#include "support/test_certificates.h"
 
 namespace HttpTest {
 namespace {
 
 using Http::Method;
+using TestSupport::Certificates;
+using TestSupport::TestCertificates;
 
 // A TLS server on 127.0.0.1 answering every GET with "secure".
 class TlsServer {
  public:
   explicit TlsServer(bool requireClientCertificate) {
     const TestCertificates& certificates = Certificates();
+    EXPECT_TRUE(certificates.made) << "openssl could not make the test certificates";
     server_ = std::make_unique<httplib::SSLServer>(
         certificates.serverCert.c_str(), certificates.serverKey.c_str(),
         requireClientCertificate ? certificates.caFile.c_str() : nullptr);

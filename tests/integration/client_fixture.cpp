@@ -1,4 +1,4 @@
-// Client lifecycle per test, handle decoding and log capture for the integration tests.
+// Client lifecycle per test and handle decoding for the integration tests.
 #include "client_fixture.h"
 
 #include <cstdlib>
@@ -61,53 +61,6 @@ void ClientTest::StartClient(const Http::Client::Settings& settings) {
 void ClientTest::TearDown() {
   Take(AccountServer_Client_Stop());  // fails harmlessly when a test stopped it already
   AccountServer_Client_Uninitialize();
-}
-
-LogCapture::LogCapture() {
-  const Logging_Sink sink{this, &LogCapture::OnLine, &LogCapture::OnTrace};
-  Logging_SetSink(&sink);
-}
-
-LogCapture::~LogCapture() { Logging_SetSink(nullptr); }
-
-void LogCapture::OnLine(void* context, const Logging_Line* line) {
-  auto* self = static_cast<LogCapture*>(context);
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  self->lines_.push_back(
-      LogLine{line->level, line->module != nullptr ? line->module : "", line->text});
-  self->added_.notify_all();
-}
-
-void LogCapture::OnTrace(void* context, const Logging_TraceEvent* event) {
-  auto* self = static_cast<LogCapture*>(context);
-  std::string text;
-  for (const char16_t* unit = event->text; unit != nullptr && *unit != 0; ++unit) {
-    text += *unit < 0x80 ? static_cast<char>(*unit) : '?';
-  }
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  self->lines_.push_back(LogLine{event->level, "(trace)", text});
-  self->added_.notify_all();
-}
-
-std::vector<LogLine> LogCapture::Lines() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return lines_;
-}
-
-std::string LogCapture::All() const {
-  std::string all;
-  for (const LogLine& line : Lines()) all += line.text + "\n";
-  return all;
-}
-
-bool LogCapture::WaitFor(const std::string& text) const {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return added_.wait_for(lock, std::chrono::minutes(2), [&] {
-    for (const LogLine& line : lines_) {
-      if (line.text.find(text) != std::string::npos) return true;
-    }
-    return false;
-  });
 }
 
 }  // namespace IntegrationTest

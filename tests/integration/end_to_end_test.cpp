@@ -12,11 +12,20 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "raw_server.h"
-#include "test_certificates.h"
+#include "support/raw_server.h"
+#include "support/test_certificates.h"
 
 namespace IntegrationTest {
 namespace {
+
+using TestSupport::Answer;
+using TestSupport::Certificates;
+using TestSupport::HttpResponse;
+using TestSupport::JsonResponse;
+using TestSupport::RawServer;
+using TestSupport::Respond;
+using TestSupport::SeenRequest;
+using TestSupport::TlsFiles;
 
 constexpr char kHostAgent[] = "integration-host/1";
 
@@ -179,14 +188,14 @@ class EndToEndTest : public ClientTest, public ::testing::WithParamInterface<boo
   void SetUp() override {
     const bool tls = GetParam();
     if (tls) {
-      ASSERT_TRUE(TestCertificates().made) << "openssl could not make the test certificates";
+      ASSERT_TRUE(Certificates().made) << "openssl could not make the test certificates";
     }
-    const TlsFiles files{TestCertificates().serverCert, TestCertificates().serverKey};
+    const TlsFiles files{Certificates().serverCert, Certificates().serverKey};
     server_ = std::make_unique<RawServer>(
         Respond([this](const SeenRequest&) { return answer_.Get(); }), tls ? &files : nullptr);
     Http::Client::Settings settings = QuickSettings();
     settings.userAgent = kHostAgent;
-    if (tls) settings.caFile = TestCertificates().caFile;
+    if (tls) settings.caFile = Certificates().caFile;
     StartClient(settings);
   }
 
@@ -242,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Transports, EndToEndTest, ::testing::Values(false, true
 using TlsTrustTest = ClientTest;
 
 TEST_F(TlsTrustTest, UntrustedOrMismatchedCertificatesAreRefusedUnlessInsecureIsAllowed) {
-  ASSERT_TRUE(TestCertificates().made);
-  const TlsFiles files{TestCertificates().serverCert, TestCertificates().serverKey};
+  ASSERT_TRUE(Certificates().made);
+  const TlsFiles files{Certificates().serverCert, Certificates().serverKey};
   RawServer server(Answer(JsonResponse(200, R"({"name":"Secure","parent_id":"p"})")), &files);
   struct Case {
     const char* name;
@@ -261,7 +270,7 @@ TEST_F(TlsTrustTest, UntrustedOrMismatchedCertificatesAreRefusedUnlessInsecureIs
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Http::Client::Settings settings = QuickSettings();
-    if (c.trustTestCa) settings.caFile = TestCertificates().caFile;
+    if (c.trustTestCa) settings.caFile = Certificates().caFile;
     settings.allowInsecureTls = c.allowInsecure;
     StartClient(settings);
     const std::string base = std::string("https://") + c.host + ":" + std::to_string(server.Port());
@@ -273,7 +282,7 @@ TEST_F(TlsTrustTest, UntrustedOrMismatchedCertificatesAreRefusedUnlessInsecureIs
       EXPECT_FALSE(outcome.failed) << outcome.Text();
       EXPECT_EQ(info.name, "Secure");
     } else {
-      EXPECT_EQ(outcome.Codes(), (std::vector<uint32_t>{Code::kUnavailable, Code::kHttpTlsFailed}))
+      EXPECT_EQ(outcome.Codes(), (std::vector<uint32_t>{Code::kUnavailable, HttpCode::kTlsFailed}))
           << outcome.Text();
       EXPECT_EQ(info.name, "untouched");
     }

@@ -7,11 +7,26 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "raw_server.h"
+#include "support/log_capture.h"
+#include "support/raw_server.h"
 
 namespace IntegrationTest {
 namespace {
 
+using TestSupport::Answer;
+using TestSupport::CloseAfterRequest;
+using TestSupport::CloseAtOnce;
+using TestSupport::Drip;
+using TestSupport::EndlessChunks;
+using TestSupport::JsonResponse;
+using TestSupport::LogCapture;
+using TestSupport::NeverAnswer;
+using TestSupport::RawServer;
+using TestSupport::RefusingPort;
+using TestSupport::Respond;
+using TestSupport::SeenRequest;
+using TestSupport::WriteThenClose;
+using TestSupport::WriteThenWait;
 using Codes = std::vector<uint32_t>;
 using std::chrono::milliseconds;
 
@@ -43,23 +58,23 @@ TEST_F(FaultTest, BrokenExchangesFailWithTheTransportCause) {
     RawServer::Script script;
     uint32_t cause;
   } const cases[] = {
-      {"accepted, never answered", NeverAnswer(), Code::kHttpTimedOut},
+      {"accepted, never answered", NeverAnswer(), HttpCode::kTimedOut},
       {"headers, then silence", WriteThenWait(Head("Content-Length: 100\r\n")),
-       Code::kHttpTimedOut},
-      {"closed before any answer", CloseAfterRequest(), Code::kHttpTransferFailed},
+       HttpCode::kTimedOut},
+      {"closed before any answer", CloseAfterRequest(), HttpCode::kTransferFailed},
       {"closed mid-body", WriteThenClose(Head("Content-Length: 100\r\n") + std::string(50, 'x')),
-       Code::kHttpTransferFailed},
+       HttpCode::kTransferFailed},
       {"malformed chunked encoding",
        WriteThenClose(Head("Transfer-Encoding: chunked\r\n") + "ZZ\r\nabc\r\n0\r\n\r\n"),
-       Code::kHttpTransferFailed},
-      {"not HTTP at all", WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"), Code::kHttpTransferFailed},
+       HttpCode::kTransferFailed},
+      {"not HTTP at all", WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"), HttpCode::kTransferFailed},
       {"drip slower than the time-out",
        Drip(Head("Content-Length: 100000\r\n") + std::string(100000, ' '), 1, milliseconds(100)),
-       Code::kHttpTimedOut},
+       HttpCode::kTimedOut},
       {"announced body over the limit",
        WriteThenWait(Head("Content-Length: 2097152\r\n") + std::string(4096, ' ')),
-       Code::kHttpTooLarge},
-      {"chunked body over the limit", EndlessChunks(2u << 20), Code::kHttpTooLarge},
+       HttpCode::kResponseTooLarge},
+      {"chunked body over the limit", EndlessChunks(2u << 20), HttpCode::kResponseTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,7 +107,7 @@ TEST_F(FaultTest, RefusedConnectionsAreRetriedByTheBuiltInRule) {
   Common::Retry retry;
   retry.attempts = 3;
   Outcome outcome = QueryTenant("http://127.0.0.1:" + std::to_string(RefusingPort()), info, retry);
-  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, Code::kHttpConnectFailed}))
+  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kConnectFailed}))
       << outcome.Text();
   const AccountServer::ErrorParameter* curlError = outcome.error.records.at(1).Find("curlError");
   ASSERT_NE(curlError, nullptr) << "libhttp's cause carries curl's text";
@@ -142,8 +157,8 @@ TEST_F(FaultTest, AnUnresolvableHostFailsWithinTheBound) {
   EXPECT_EQ(outcome.Codes()[0], Code::kUnavailable);
   // Offline, resolution fails at once; with a resolver that does not answer, the
   // time-out ends it.
-  EXPECT_TRUE(outcome.Codes()[1] == Code::kHttpConnectFailed ||
-              outcome.Codes()[1] == Code::kHttpTimedOut)
+  EXPECT_TRUE(outcome.Codes()[1] == HttpCode::kConnectFailed ||
+              outcome.Codes()[1] == HttpCode::kTimedOut)
       << outcome.Text();
   EXPECT_EQ(info.name, "untouched");
 }

@@ -11,11 +11,19 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "raw_server.h"
+#include "support/log_capture.h"
+#include "support/raw_server.h"
 
 namespace IntegrationTest {
 namespace {
 
+using TestSupport::CloseAtOnce;
+using TestSupport::JsonResponse;
+using TestSupport::LogCapture;
+using TestSupport::NeverAnswer;
+using TestSupport::RawServer;
+using TestSupport::Respond;
+using TestSupport::SeenRequest;
 using Codes = std::vector<uint32_t>;
 
 // Releases every waiting thread at once, so that the calls really overlap.
@@ -81,7 +89,7 @@ TEST_F(InFlightTest, StopAndUninitializeEndEveryCallInProgress) {
     }
     JoinCalls();
     for (const Outcome& outcome : outcomes_) {
-      EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, Code::kHttpStopped})) << outcome.Text();
+      EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kStopped})) << outcome.Text();
     }
     StartClient(QuickSettings());
   }
@@ -104,7 +112,7 @@ TEST_F(InFlightTest, AStopDuringARetryPauseMakesTheLaterAttemptsFailAtOnce) {
   caller.join();
   // The stopped error comes wrapped as "not available", which the built-in rule
   // retries: the remaining attempts run out, each failing at once with nothing sent.
-  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, Code::kHttpNotRunning})) << outcome.Text();
+  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kNotRunning})) << outcome.Text();
   EXPECT_EQ(server.Connections(), 1);
   EXPECT_NE(log.All().find("Reattempts are over"), std::string::npos) << log.All();
 }

@@ -14,11 +14,19 @@
 #include <vector>
 
 #include "client_fixture.h"
-#include "raw_server.h"
+#include "support/log_capture.h"
+#include "support/raw_server.h"
 
 namespace IntegrationTest {
 namespace {
 
+using TestSupport::Answer;
+using TestSupport::CloseAfterRequest;
+using TestSupport::EndlessChunks;
+using TestSupport::JsonResponse;
+using TestSupport::LogCapture;
+using TestSupport::RawServer;
+using TestSupport::SeenRequest;
 using Codes = std::vector<uint32_t>;
 
 const std::string kTenantAnswer = JsonResponse(200, R"({"name":"n","parent_id":"p"})");
@@ -125,7 +133,7 @@ TEST_F(SecurityTest, LineBreaksAndNulsInHeaderValuesAreRefusedBeforeAnythingIsSe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome outcome = c.call();
-    EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, Code::kHttpInvalidHeader}))
+    EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kInvalidHeader}))
         << outcome.Text();
   }
   EXPECT_EQ(server.BytesReceived(), 0u) << "not one byte reached the server";
@@ -273,7 +281,7 @@ TEST_F(SecretTest, CallersSecretsStayOutOfLogsAndErrors) {
                    {kCanaryToken});
     ExpectNoCanary(Unregister(server.BaseUrl(), "c1", std::string("Bearer ") + kCanaryToken), log,
                    {kCanaryToken});
-    EXPECT_FALSE(log.Lines().empty()) << "the retry loop should have logged";
+    EXPECT_FALSE(log.All().empty()) << "the retry loop should have logged";
   }
 }
 
@@ -363,7 +371,8 @@ TEST_F(SecurityTest, AnswersOverTheBodyLimitAreRefusedWithoutMemoryGrowth) {
   RawServer server(EndlessChunks(offered));
   auto refused = [&] {
     Outcome outcome = Tenant(server.BaseUrl(), "t1", "tok");
-    EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, Code::kHttpTooLarge})) << outcome.Text();
+    EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kResponseTooLarge}))
+        << outcome.Text();
   };
   refused();  // warms up the pool and the allocator
   const long before = PeakResidentKiB();

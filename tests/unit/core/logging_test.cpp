@@ -15,7 +15,7 @@
 
 #include "account_server/error.h"
 #include "child_process.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ TEST(Logging, LineTagsStandForTheirPlace) {
   const Logging_LineTag again = Logging_BuildLineTag(kFile, kFunction, 11);
   EXPECT_EQ(first.words[0], again.words[0]) << "the same file gets the same number";
   EXPECT_EQ(first.words[2], 10u);
-  CoreTest::LogCapture capture;
+  TestSupport::LogCapture capture;
   Log("m", 3, first, "x");
   Log("m", 3, Logging_BuildLineTag(nullptr, nullptr, 0), "y");
   Log("m", 3, Logging_LineTag{{0xFFFFFF, 0xFFFFFF, 5}}, "z");
-  const std::vector<CoreTest::CapturedLine> lines = capture.Lines();
+  const std::vector<TestSupport::CapturedLine> lines = capture.Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].file, kFile);
   EXPECT_EQ(lines[0].function, kFunction);
@@ -64,10 +64,10 @@ TEST(Logging, LineTagsStandForTheirPlace) {
 }
 
 TEST(Logging, SinkReceivesEveryLevelAndLongTexts) {
-  CoreTest::LogCapture capture;
+  TestSupport::LogCapture capture;
   const std::string longText(5000, 'q');
   Log("m", 0, Logging_BuildLineTag("f", "g", 1), "%s|%d", longText.c_str(), -7);
-  const std::vector<CoreTest::CapturedLine> lines = capture.Lines();
+  const std::vector<TestSupport::CapturedLine> lines = capture.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, 0);
   EXPECT_EQ(lines[0].text, longText + "|-7");

@@ -15,7 +15,7 @@
 #include "child_process.h"
 #include "core/common/assertion_mode.h"
 #include "core/common/backtrace_lines.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ ChildResult AssertInChild(const char* mode, const char* logFile = nullptr,
     mode != nullptr ? setenv("VELMORA_SAFE_ASSERT", mode, 1) : unsetenv("VELMORA_SAFE_ASSERT");
     logFile != nullptr ? setenv("VELMORA_SAFE_ASSERT_LOGFILE", logFile, 1)
                        : unsetenv("VELMORA_SAFE_ASSERT_LOGFILE");
-    CoreTest::LogCapture capture;
+    TestSupport::LogCapture capture;
     Common::SafeAssert(condition.c_str(), "core/test/check.cpp", 12);
     std::string report = "returned\n";
-    for (const CoreTest::CapturedEvent& event : capture.Events()) {
+    for (const TestSupport::CapturedEvent& event : capture.Events()) {
       report += "event " + std::to_string(event.level) + " " + std::to_string(event.category) +
                 " " + std::to_string(event.code) + ":" + Narrow(event.text) + "\x1E";
     }

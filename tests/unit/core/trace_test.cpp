@@ -11,12 +11,12 @@
 #include "core/common/log_message.h"
 #include "core/common/logging_bind.h"
 #include "core/common/trace_event.h"
-#include "log_capture.h"
+#include "support/log_capture.h"
 
 namespace {
 
-using CoreTest::CapturedEvent;
-using CoreTest::LogCapture;
+using TestSupport::CapturedEvent;
+using TestSupport::LogCapture;
 
 // A sink that records the level of each text event and the order of calls.
 class RecordingSink : public Common::TraceLogic {
@@ -163,7 +163,7 @@ TEST(LogMessage, WritesATaggedLineForTheModule) {
   static const char kFunction[] = "SendWithRetries";
   LogMessage(Logging_BuildLineTag(kFile, kFunction, 186), 2, "Retry #'%s' in %d seconds", "1", 5);
   Common::LogMessage(Logging_BuildLineTag(kFile, kFunction, 178), 4, "%s", "final");
-  const std::vector<CoreTest::CapturedLine> lines = capture.Lines();
+  const std::vector<TestSupport::CapturedLine> lines = capture.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].module, "account_server_client");
   EXPECT_EQ(lines[0].level, 2);

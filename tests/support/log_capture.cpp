@@ -1,10 +1,20 @@
 // LogCapture: a liblogging sink that copies everything it receives.
-#include "log_capture.h"
+#include "support/log_capture.h"
 
-namespace CoreTest {
+#include <chrono>
+
+namespace TestSupport {
 namespace {
 
 std::string OrEmpty(const char* text) { return text == nullptr ? std::string() : text; }
+
+std::string Ascii(const char16_t* text) {
+  std::string ascii;
+  for (const char16_t* unit = text; unit != nullptr && *unit != 0; ++unit) {
+    ascii += *unit < 0x80 ? static_cast<char>(*unit) : '?';
+  }
+  return ascii;
+}
 
 }  // namespace
 
@@ -15,14 +25,31 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() { Logging_SetSink(nullptr); }
 
-std::vector<CapturedLine> LogCapture::Lines() {
+std::vector<CapturedLine> LogCapture::Lines() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return lines_;
 }
 
-std::vector<CapturedEvent> LogCapture::Events() {
+std::vector<CapturedEvent> LogCapture::Events() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return events_;
+}
+
+std::string LogCapture::All() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string all;
+  for (const std::string& text : texts_) all += text + "\n";
+  return all;
+}
+
+bool LogCapture::WaitFor(const std::string& text) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return added_.wait_for(lock, std::chrono::minutes(2), [&] {
+    for (const std::string& captured : texts_) {
+      if (captured.find(text) != std::string::npos) return true;
+    }
+    return false;
+  });
 }
 
 void LogCapture::OnLine(void* context, const Logging_Line* line) {
@@ -30,6 +57,8 @@ void LogCapture::OnLine(void* context, const Logging_Line* line) {
   std::lock_guard<std::mutex> lock(self->mutex_);
   self->lines_.push_back(CapturedLine{OrEmpty(line->module), line->level, OrEmpty(line->file),
                                       OrEmpty(line->function), line->line, OrEmpty(line->text)});
+  self->texts_.push_back(OrEmpty(line->text));
+  self->added_.notify_all();
 }
 
 void LogCapture::OnTrace(void* context, const Logging_TraceEvent* event) {
@@ -45,6 +74,8 @@ void LogCapture::OnTrace(void* context, const Logging_TraceEvent* event) {
                      {event->values[0], event->values[1], event->values[2]},
                      event->error};
   self->events_.push_back(copy);
+  self->texts_.push_back(Ascii(event->text));
+  self->added_.notify_all();
 }
 
-}  // namespace CoreTest
+}  // namespace TestSupport

@@ -1,8 +1,9 @@
-// A scripted loopback server on raw sockets (optionally TLS) for the integration
-// tests: every accepted connection runs a script on its own thread, every request
-// read is kept as parsed, and connections and received bytes are counted.
-#ifndef TESTS_INTEGRATION_RAW_SERVER_H
-#define TESTS_INTEGRATION_RAW_SERVER_H
+// A scripted loopback server on raw sockets (optionally TLS) for the tests of libhttp
+// and of the client library: every accepted connection runs a script on its own
+// thread, every request read is kept as parsed, and connections and received bytes
+// are counted.
+#ifndef TESTS_SUPPORT_RAW_SERVER_H
+#define TESTS_SUPPORT_RAW_SERVER_H
 
 #include <openssl/ssl.h>
 
@@ -17,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace IntegrationTest {
+namespace TestSupport {
 
 // One request as the server read it. Header names keep the case they were sent in.
 struct SeenRequest {
@@ -32,6 +33,8 @@ struct SeenRequest {
   std::string Header(const std::string& name) const;
   // Header names in lower case, sorted.
   std::vector<std::string> HeaderNames() const;
+  // "METHOD target VERSION" as it was sent.
+  std::string RequestLine() const { return method + " " + target + " " + version; }
 };
 
 class RawServer;
@@ -130,6 +133,6 @@ RawServer::Script EndlessChunks(size_t totalBytes);
 // A free loopback port with nobody listening (connections are refused).
 uint16_t RefusingPort();
 
-}  // namespace IntegrationTest
+}  // namespace TestSupport
 
-#endif  // TESTS_INTEGRATION_RAW_SERVER_H
+#endif  // TESTS_SUPPORT_RAW_SERVER_H

@@ -1,6 +1,6 @@
 // Raw loopback server: plain sockets or OpenSSL on them, one thread per connection,
 // shut down by shutting the listener and every connection down.
-#include "raw_server.h"
+#include "support/raw_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace IntegrationTest {
+namespace TestSupport {
 namespace {
 
 std::string Lower(std::string text) {
@@ -314,4 +314,4 @@ uint16_t RefusingPort() {
   return ntohs(address.sin_port);
 }
 
-}  // namespace IntegrationTest
+}  // namespace TestSupport
