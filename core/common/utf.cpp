@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/text/utf16_to_utf8.h"
+
 namespace Common {
 namespace {
 
@@ -47,24 +49,6 @@ bool AppendDecoded(std::u16string& out, uint32_t value, int continuations) {
   return shortest;
 }
 
-void AppendUtf8(std::string& out, uint32_t value) {
-  if (value < 0x80) {
-    out.push_back(static_cast<char>(value));
-  } else if (value < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else if (value < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  }
-}
-
 }  // namespace
 
 std::u16string Utf8ToUtf16(const char* text, bool* clean) {
@@ -102,20 +86,7 @@ std::u16string Utf8ToUtf16(const std::string& text, bool* clean) {
   return Utf8ToUtf16(text.c_str(), clean);
 }
 
-std::string Utf16ToUtf8(const char16_t* text) {
-  std::string out;
-  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) {
-    const uint32_t unit = text[i];
-    const uint32_t following = text[i + 1];
-    if (unit >= 0xD800 && unit < 0xDC00 && following >= 0xDC00 && following < 0xE000) {
-      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (following - 0xDC00));
-      ++i;
-    } else {
-      AppendUtf8(out, unit);
-    }
-  }
-  return out;
-}
+std::string Utf16ToUtf8(const char16_t* text) { return Text::Utf16ToUtf8(text); }
 
 std::string Utf16ToUtf8(const std::u16string& text) { return Utf16ToUtf8(text.c_str()); }
 
