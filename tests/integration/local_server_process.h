@@ -3,9 +3,9 @@
 #ifndef TESTS_INTEGRATION_LOCAL_SERVER_PROCESS_H
 #define TESTS_INTEGRATION_LOCAL_SERVER_PROCESS_H
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "support/server_process.h"
 
 namespace IntegrationTest {
 
@@ -19,13 +19,12 @@ class LocalServerProcess {
 
   // "http://127.0.0.1:PORT", empty when the server did not start.
   const std::string& BaseUrl() const { return baseUrl_; }
-  int Port() const { return port_; }
+  int Port() const { return server_.Port(); }
 
  private:
-  pid_t pid_ = -1;
   std::string seedFile_;
+  TestSupport::ServerProcess server_;
   std::string baseUrl_;
-  int port_ = 0;
 };
 
 }  // namespace IntegrationTest

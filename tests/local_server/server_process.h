@@ -1,36 +1,18 @@
-// Starts asc-local-server as a child process for a test and stops it again.
+// The local account server binary under test as a child process.
 #ifndef TESTS_LOCAL_SERVER_SERVER_PROCESS_H
 #define TESTS_LOCAL_SERVER_SERVER_PROCESS_H
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "support/server_process.h"
+
 namespace LocalServerTest {
 
-class ServerProcess {
+class ServerProcess : public TestSupport::ServerProcess {
  public:
-  // Runs the server binary with `arguments` and reads its first line of output.
-  explicit ServerProcess(const std::vector<std::string>& arguments);
-  ~ServerProcess();
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
-
-  // The first line the server printed, e.g. "listening on http://127.0.0.1:40123".
-  const std::string& FirstLine() const { return first_line_; }
-  // The port of that line; 0 when the server did not start.
-  int Port() const { return port_; }
-
-  // Sends `signal` and waits for the exit. The exit code, or 128 + the signal that ended it.
-  int StopWith(int signal);
-  // Waits for a server that ends by itself (bad use); the exit code as above.
-  int WaitForExit();
-
- private:
-  pid_t pid_ = -1;
-  std::string first_line_;
-  int port_ = 0;
+  explicit ServerProcess(const std::vector<std::string>& arguments)
+      : TestSupport::ServerProcess(ASC_LOCAL_SERVER_BINARY, arguments) {}
 };
 
 }  // namespace LocalServerTest

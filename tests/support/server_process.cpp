@@ -1,6 +1,6 @@
 // Spawning the server with its standard output on a pipe, so that the first line (which
 // names the port) can be read; later output is not expected.
-#include "server_process.h"
+#include "support/server_process.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace LocalServerTest {
+namespace TestSupport {
 namespace {
 
 std::string ReadLine(int fd) {
@@ -30,14 +30,14 @@ int PortOf(const std::string& line) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
+ServerProcess::ServerProcess(const std::string& binary, const std::vector<std::string>& arguments) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<std::string> words{ASC_LOCAL_SERVER_BINARY};
+  std::vector<std::string> words{binary};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -77,4 +77,4 @@ int ServerProcess::WaitForExit() {
   return 128 + WTERMSIG(status);
 }
 
-}  // namespace LocalServerTest
+}  // namespace TestSupport
