@@ -22,6 +22,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/AccountServerClientConfigVe
 install(FILES ${CMAKE_BINARY_DIR}/AccountServerClientConfig.cmake
   ${CMAKE_BINARY_DIR}/AccountServerClientConfigVersion.cmake DESTINATION ${ASC_CMAKE_DIR})
 
+# The .pc file finds the prefix from its own place, so an installed tree can move.
+file(RELATIVE_PATH ASC_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client.pc.in
   ${CMAKE_BINARY_DIR}/account_server_client.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/account_server_client.pc
