@@ -1,5 +1,8 @@
 // The idle transfer contexts of the client, most recently used first, so that a
-// new exchange gets the context whose connections are the warmest.
+// new exchange gets the context whose connections are the warmest. A thread gets
+// back the context it used last when that one is among the most recent few: its
+// memory then stays with the thread (and its CPU cache), which spares the
+// allocator the cross-thread frees of libcurl's per-handle buffers.
 #ifndef PLATFORM_HTTP_CONTEXT_POOL_H
 #define PLATFORM_HTTP_CONTEXT_POOL_H
 
@@ -24,7 +27,7 @@ class ContextPool {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<TransferContext>> idle_;
+  std::vector<std::unique_ptr<TransferContext>> idle_;  // the most recent last
 };
 
 }  // namespace Library

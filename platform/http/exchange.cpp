@@ -199,7 +199,8 @@ class Attempts {
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
-      TransferOptions options(context_.Easy(), settings_, plan_, body_, collector_);
+      TransferOptions options(context_.Easy(), context_.State(), settings_, plan_, body_,
+                              collector_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
         return OptionRefused(options.Failure(), plan_.url);
       }

@@ -43,12 +43,12 @@ Common::Error HttpClient::Stop() {
     return MakeError(HTTP_HERE(), Code::kNotRunning, "The HTTP client is not running.");
   }
   running_ = false;
-  for (ActiveTransfer* transfer : active_) {
+  for (ActiveTransfer* transfer = active_; transfer != nullptr; transfer = transfer->next) {
     transfer->stop = true;
     if (transfer->multi != nullptr) curl_multi_wakeup(transfer->multi);
   }
   const size_t own = static_cast<size_t>(t_ownTransfers);
-  released_.wait(lock, [&] { return active_.size() <= own; });
+  released_.wait(lock, [&] { return activeCount_ <= own; });
   return Common::Error();
 }
 
@@ -75,7 +75,11 @@ Client::Settings HttpClient::GetSettings() const {
 bool HttpClient::Admit(ActiveTransfer& transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!running_) return false;
-  active_.insert(&transfer);
+  transfer.previous = nullptr;
+  transfer.next = active_;
+  if (active_ != nullptr) active_->previous = &transfer;
+  active_ = &transfer;
+  ++activeCount_;
   ++t_ownTransfers;
   return true;
 }
@@ -89,7 +93,11 @@ void HttpClient::Attach(ActiveTransfer& transfer, CURLM* multi) {
 
 void HttpClient::Release(ActiveTransfer& transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
-  active_.erase(&transfer);
+  if (transfer.previous != nullptr) transfer.previous->next = transfer.next;
+  if (transfer.next != nullptr) transfer.next->previous = transfer.previous;
+  if (active_ == &transfer) active_ = transfer.next;
+  transfer.previous = transfer.next = nullptr;
+  --activeCount_;
   --t_ownTransfers;
   released_.notify_all();
 }

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "account_server/error.h"
@@ -20,9 +19,13 @@ namespace Http {
 namespace Library {
 
 // One exchange between its admission and its completion.
+// Linked into the client's list of transfers in progress, so that admitting one
+// allocates nothing.
 struct ActiveTransfer {
   std::atomic<bool> stop{false};
-  CURLM* multi = nullptr;  // guarded by the client's mutex
+  CURLM* multi = nullptr;              // guarded by the client's mutex
+  ActiveTransfer* previous = nullptr;  // guarded by the client's mutex
+  ActiveTransfer* next = nullptr;      // guarded by the client's mutex
 };
 
 class HttpClient {
@@ -59,7 +62,8 @@ class HttpClient {
   std::condition_variable released_;
   Client::Settings settings_;
   bool running_ = false;
-  std::set<ActiveTransfer*> active_;
+  ActiveTransfer* active_ = nullptr;  // the first of the transfers in progress
+  size_t activeCount_ = 0;
   ContextPool pool_;
 };
 

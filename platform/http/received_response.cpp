@@ -22,27 +22,32 @@ class WriteForwarder : public Streams::AsyncWriteHandler {
 }  // namespace
 
 void ReceivedHeaders::Visit(HeaderVisitor& visitor) const {
-  for (const auto& field : fields_) visitor.OnHeader(field.first, field.second);
+  for (const auto& field : Fields()) visitor.OnHeader(field.first, field.second);
 }
 
 bool ReceivedHeaders::Get(const std::string& name, std::string& value) const {
-  auto found = fields_.find(name);
-  if (found == fields_.end()) return false;
+  const FieldMap& fields = Fields();
+  auto found = fields.find(name);
+  if (found == fields.end()) return false;
   value = found->second;
   return true;
 }
 
 void ReceivedHeaders::Set(const std::string& name, const std::string& value) {
-  fields_[name] = value;
+  Fields()[name] = value;
 }
 
 bool ReceivedHeaders::Add(const std::string& name, const std::string& value) {
-  return fields_.emplace(name, value).second;
+  return Fields().emplace(name, value).second;
 }
 
-void ReceivedHeaders::Append(const std::string& name, const std::string& value) {
-  auto inserted = fields_.emplace(name, value);
-  if (!inserted.second) inserted.first->second += ", " + value;
+ReceivedHeaders::FieldMap& ReceivedHeaders::Fields() const {
+  std::call_once(split_, [this] {
+    SplitFieldLines(raw_, fields_);
+    raw_.clear();
+    raw_.shrink_to_fit();
+  });
+  return fields_;
 }
 
 ReceivedBody::ReceivedBody(std::vector<uint8_t> bytes)

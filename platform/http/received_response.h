@@ -6,27 +6,36 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "header_name.h"
+#include "header_fields.h"
 #include "http/http_library.h"
 
 namespace Http {
 namespace Library {
 
+// Kept as the raw field lines libcurl delivered and split into fields on first
+// use: most callers never look at the response headers.
 class ReceivedHeaders : public Headers {
  public:
+  ReceivedHeaders() = default;
+  // rawLines: the field lines of one header section, each with its line end.
+  explicit ReceivedHeaders(std::string rawLines) : raw_(std::move(rawLines)) {}
   void Visit(HeaderVisitor& visitor) const override;
   bool Get(const std::string& name, std::string& value) const override;
   void Set(const std::string& name, const std::string& value) override;
   bool Add(const std::string& name, const std::string& value) override;
-  // A repeated field is joined to the earlier value with ", ".
-  void Append(const std::string& name, const std::string& value);
-  void Clear() { fields_.clear(); }
 
  private:
-  std::map<std::string, std::string, CaseInsensitiveLess> fields_;
+  using FieldMap = HeaderFieldMap;
+  // Splits the raw lines once; safe from several readers at once.
+  FieldMap& Fields() const;
+
+  mutable std::string raw_;  // emptied once split
+  mutable std::once_flag split_;
+  mutable FieldMap fields_;
 };
 
 // The received bytes as one block.

@@ -1,6 +1,8 @@
 // Reading and checking a request before it is handed to libcurl.
 #include "request_plan.h"
 
+#include <utility>
+
 #include "error_codes.h"
 #include "header_name.h"
 #include "transport_error.h"
@@ -18,8 +20,14 @@ constexpr const char* kMethodNames[] = {
     "OPTIONS", "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "TRACE", "CONNECT", "PATCH"};
 constexpr size_t kMethodCount = sizeof(kMethodNames) / sizeof(kMethodNames[0]);
 
+// Room for the headers of most requests, so that the list grows at most rarely.
+constexpr size_t kUsualHeaderCount = 8;
+
 bool HoldsLineBreakOrNul(const std::string& text) {
-  return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == '\0') return true;
+  }
+  return false;
 }
 
 // Collects the header lines in libcurl's form; an empty value needs "Name;".
@@ -33,7 +41,17 @@ class HeaderLineCollector : public HeaderVisitor {
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
-    plan_.headerLines.push_back(value.empty() ? name + ";" : name + ": " + value);
+    // Built in one block: this runs for every header of every request.
+    std::string line;
+    line.reserve(name.size() + 2 + value.size());
+    line += name;
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line += ": ";
+      line += value;
+    }
+    plan_.headerLines.push_back(std::move(line));
   }
 
   bool Invalid() const { return invalid_; }
@@ -45,15 +63,30 @@ class HeaderLineCollector : public HeaderVisitor {
 
 }  // namespace
 
-std::string BuildUrl(const Uri& uri) {
-  UriAuthority authority = uri.GetAuthority();
-  std::string host = authority.host;
-  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
-  std::string url = uri.GetScheme() + "://" + host;
-  if (authority.port != 0) url += ":" + std::to_string(authority.port);
-  url += uri.GetPath().path;
-  std::string query = uri.GetQuery();
-  if (!query.empty()) url += "?" + query;
+std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
+
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
+  const std::string scheme = uri.GetScheme();
+  const UriPath path = uri.GetPath();
+  const std::string query = uri.GetQuery();
+  const std::string& host = authority.host;
+  const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+  std::string url;
+  url.reserve(scheme.size() + host.size() + path.path.size() + query.size() + 16);
+  url += scheme;
+  url += "://";
+  if (bracket) url += '[';
+  url += host;
+  if (bracket) url += ']';
+  if (authority.port != 0) {
+    url += ':';
+    url += std::to_string(authority.port);
+  }
+  url += path.path;
+  if (!query.empty()) {
+    url += '?';
+    url += query;
+  }
   return url;
 }
 
@@ -67,13 +100,15 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   plan.method = kMethodNames[index];
   plan.version = request.GetVersion();
   const Uri& uri = request.GetUri();
-  plan.url = BuildUrl(uri);
-  if (uri.GetAuthority().host.empty()) {
+  const UriAuthority authority = uri.GetAuthority();
+  plan.url = BuildUrl(uri, authority);
+  if (authority.host.empty()) {
     ErrorDetails details;
     details.message = "The request URL has no host.";
     details.url = plan.url;
     return MakeError(HTTP_HERE(), Code::kInvalidUrl, details);
   }
+  plan.headerLines.reserve(kUsualHeaderCount);
   HeaderLineCollector collector(plan);
   request.GetHeaders().Visit(collector);
   if (collector.Invalid()) {

@@ -25,6 +25,8 @@ struct RequestPlan {
 
 // scheme://host[:port]path[?query]; an IPv6 address is put in brackets.
 std::string BuildUrl(const Uri& uri);
+// The same with the authority already read from uri.
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority);
 
 // Fails with kUnsupportedMethod, kInvalidUrl (no host) or kInvalidHeader (CR, LF or
 // NUL in a header name or value); nothing has been sent then.

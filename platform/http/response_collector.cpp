@@ -1,16 +1,19 @@
 // Parsing of the header lines libcurl passes on, and the body byte sink.
 #include "response_collector.h"
 
+#include <string_view>
 #include <utility>
 
 namespace Http {
 namespace Library {
 namespace {
 
-std::string Trim(const std::string& text) {
+constexpr size_t kHeaderReserve = 512;
+
+std::string_view Trim(std::string_view text) {
   const char* blanks = " \t\r\n";
   size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
+  if (first == std::string_view::npos) return std::string_view();
   size_t last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }
@@ -18,33 +21,26 @@ std::string Trim(const std::string& text) {
 }  // namespace
 
 void ResponseCollector::OnHeaderLine(const char* data, size_t size) {
-  std::string line(data, size);
-  if (line.compare(0, 5, "HTTP/") == 0) {
-    OnStatusLine(line);
-  } else if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-    // An obsolete folded line continues the previous field.
-    if (!lastName_.empty()) headers_->Append(lastName_, Trim(line));
+  if (size >= 5 && std::char_traits<char>::compare(data, "HTTP/", 5) == 0) {
+    OnStatusLine(std::string_view(data, size));
   } else {
-    OnField(line);
+    // One block for the whole section instead of growing it line by line.
+    if (headerLines_.capacity() < kHeaderReserve) headerLines_.reserve(kHeaderReserve);
+    headerLines_.append(data, size);
   }
 }
 
-void ResponseCollector::OnStatusLine(const std::string& line) {
-  headers_->Clear();
-  lastName_.clear();
+void ResponseCollector::OnStatusLine(std::string_view line) {
+  headerLines_.clear();
   status_ = StatusLine();
   status_.version = line.compare(0, 8, "HTTP/1.0") == 0 ? Version::Http10 : Version::Http11;
   // "HTTP/1.1 200 OK": the reason is everything after the second space.
   size_t codeStart = line.find(' ');
-  size_t reasonStart = codeStart == std::string::npos ? codeStart : line.find(' ', codeStart + 1);
-  if (reasonStart != std::string::npos) status_.reason = Trim(line.substr(reasonStart + 1));
-}
-
-void ResponseCollector::OnField(const std::string& line) {
-  size_t colon = line.find(':');
-  if (colon == std::string::npos || colon == 0) return;
-  lastName_ = Trim(line.substr(0, colon));
-  headers_->Append(lastName_, Trim(line.substr(colon + 1)));
+  size_t reasonStart =
+      codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
+  if (reasonStart != std::string_view::npos) {
+    status_.reason = std::string(Trim(line.substr(reasonStart + 1)));
+  }
 }
 
 bool ResponseCollector::OnBodyBytes(const char* data, size_t size) {
@@ -60,16 +56,15 @@ void ResponseCollector::Reset() {
   bodyTooLarge_ = false;
   faulted_ = false;
   status_ = StatusLine();
-  headers_->Clear();
-  lastName_.clear();
+  headerLines_.clear();
   body_.clear();
 }
 
 std::unique_ptr<ReceivedResponse> ResponseCollector::TakeResponse(uint16_t statusCode) {
   status_.code = statusCode;
-  auto response =
-      std::make_unique<ReceivedResponse>(std::move(status_), std::move(headers_), std::move(body_));
-  headers_ = std::make_unique<ReceivedHeaders>();
+  auto response = std::make_unique<ReceivedResponse>(
+      std::move(status_), std::make_unique<ReceivedHeaders>(std::move(headerLines_)),
+      std::move(body_));
   Reset();
   return response;
 }

@@ -1,5 +1,6 @@
 // Gathers what libcurl delivers for one exchange (status lines, header lines, body
-// bytes) and enforces the response body limit while receiving.
+// bytes) and enforces the response body limit while receiving. Field lines are kept
+// as received; the response splits them when someone asks.
 #ifndef PLATFORM_HTTP_RESPONSE_COLLECTOR_H
 #define PLATFORM_HTTP_RESPONSE_COLLECTOR_H
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "received_response.h"
@@ -34,15 +36,13 @@ class ResponseCollector {
   static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
 
  private:
-  void OnStatusLine(const std::string& line);
-  void OnField(const std::string& line);
+  void OnStatusLine(std::string_view line);
 
   uint64_t bodyLimit_;
   bool bodyTooLarge_ = false;
   bool faulted_ = false;
   StatusLine status_;
-  std::unique_ptr<ReceivedHeaders> headers_ = std::make_unique<ReceivedHeaders>();
-  std::string lastName_;
+  std::string headerLines_;  // the field lines of the latest section, as received
   std::vector<uint8_t> body_;
 };
 

@@ -1,10 +1,13 @@
 // Setting up the easy handle for one attempt. libcurl's own Accept and Expect
 // headers are suppressed and its form Content-Type is left out unless the request
 // has one, so that the server receives the request's headers and no others but
-// Host and Content-Length.
+// Host and Content-Length. The handle is reset only when the session's settings
+// differ from those it holds (or an option was refused): a reset throws away
+// libcurl's per-handle state, which then has to be allocated again.
 #include "transfer_options.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Http {
 namespace Library {
@@ -16,23 +19,41 @@ bool NeedsBody(const RequestPlan& plan, const RequestBytes& body) {
          plan.code == Method::Patch;
 }
 
+FixedOptions FixedFrom(const EffectiveSettings& settings) {
+  FixedOptions fixed;
+  fixed.bodyLimitBytes = settings.bodyLimitBytes;
+  fixed.allowInsecureTls = settings.allowInsecureTls;
+  fixed.caFile = settings.caFile;
+  fixed.proxy = settings.proxy;
+  fixed.clientCertFile = settings.clientCertFile;
+  fixed.clientKeyFile = settings.clientKeyFile;
+  return fixed;
+}
+
+bool SameFixed(const FixedOptions& fixed, const EffectiveSettings& settings) {
+  return fixed.bodyLimitBytes == settings.bodyLimitBytes &&
+         fixed.allowInsecureTls == settings.allowInsecureTls && fixed.caFile == settings.caFile &&
+         fixed.proxy == settings.proxy && fixed.clientCertFile == settings.clientCertFile &&
+         fixed.clientKeyFile == settings.clientKeyFile;
+}
+
 }  // namespace
 
-TransferOptions::TransferOptions(CURL* easy, const EffectiveSettings& settings,
+TransferOptions::TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
                                  const RequestPlan& plan, const RequestBytes& body,
                                  ResponseCollector& collector)
     : easy_(easy),
+      state_(state),
       settings_(settings),
       plan_(plan),
       body_(body),
-      collector_(collector),
-      headers_(nullptr, &curl_slist_free_all) {}
-
-TransferOptions::~TransferOptions() { curl_easy_reset(easy_); }
+      collector_(collector) {}
 
 bool TransferOptions::Refused(CURLoption option) {
   const curl_easyoption* known = curl_easy_option_by_id(option);
   failure_ = known != nullptr ? known->name : "an option";
+  // What the handle holds is no longer known: the next attempt starts afresh.
+  state_.configured = false;
   return false;
 }
 
@@ -57,29 +78,49 @@ bool TransferOptions::SetText(CURLoption option, const std::string& value) {
 }
 
 bool TransferOptions::Apply(long remainingMs) {
-  curl_easy_reset(easy_);
-  errorText_[0] = '\0';
+  state_.errorText[0] = '\0';
+  if (!state_.configured || !SameFixed(state_.fixed, settings_)) {
+    if (!ApplyFixed()) return false;
+  }
   // libcurl treats 0 as "no time-out"; an exchange out of time gets the shortest.
   long totalMs = std::max(remainingMs, 1L);
   long connectMs = std::min(static_cast<long>(settings_.connectTimeoutSeconds) * 1000, totalMs);
   long version = plan_.version == Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
-  return Set(CURLOPT_ERRORBUFFER, static_cast<const void*>(errorText_)) &&
-         Set(CURLOPT_URL, static_cast<const void*>(plan_.url.c_str())) &&
-         Set(CURLOPT_PROTOCOLS_STR, static_cast<const void*>("http,https")) &&
-         Set(CURLOPT_NOSIGNAL, 1L) && Set(CURLOPT_HTTP_VERSION, version) &&
-         Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) && Set(CURLOPT_TIMEOUT_MS, totalMs) &&
-         // An empty proxy text means "no proxy" to libcurl, whatever the environment says.
-         Set(CURLOPT_PROXY, static_cast<const void*>(settings_.proxy.c_str())) &&
-         Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && ApplyMethodAndBody() && ApplyHeaders() &&
-         ApplyTls() && ApplyCallbacks();
+  return Set(CURLOPT_URL, static_cast<const void*>(plan_.url.c_str())) &&
+         Set(CURLOPT_HTTP_VERSION, version) && Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) &&
+         Set(CURLOPT_TIMEOUT_MS, totalMs) && ApplyMethodAndBody() && ApplyHeaders() &&
+         ApplyUserAgent() && Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
+         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_));
 }
 
+// Back to libcurl's defaults, then everything that does not depend on the request.
+bool TransferOptions::ApplyFixed() {
+  curl_easy_reset(easy_);
+  state_.configured = false;
+  state_.headersSet = false;
+  state_.userAgent.clear();
+  state_.customMethod.clear();
+  bool applied = Set(CURLOPT_ERRORBUFFER, static_cast<void*>(state_.errorText)) &&
+                 Set(CURLOPT_PROTOCOLS_STR, static_cast<const void*>("http,https")) &&
+                 Set(CURLOPT_NOSIGNAL, 1L) &&
+                 // An empty proxy text means "no proxy" to libcurl, whatever the environment says.
+                 Set(CURLOPT_PROXY, static_cast<const void*>(settings_.proxy.c_str())) &&
+                 Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && ApplyTls() && ApplyCallbacks();
+  if (!applied) return false;
+  state_.fixed = FixedFrom(settings_);
+  state_.configured = true;
+  return true;
+}
+
+// Each branch sets the method completely, whatever the previous exchange left.
 bool TransferOptions::ApplyMethodAndBody() {
   if (plan_.code == Method::Head) {
     if (!Set(CURLOPT_NOBODY, 1L)) return false;
   } else if (NeedsBody(plan_, body_)) {
     const void* data = body_.data != nullptr ? body_.data : "";
-    if (!SetLarge(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size)) ||
+    // NOBODY off first: a HEAD before would otherwise stay a HEAD.
+    if (!Set(CURLOPT_NOBODY, 0L) ||
+        !SetLarge(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size)) ||
         !Set(CURLOPT_POSTFIELDS, data)) {
       return false;
     }
@@ -88,26 +129,64 @@ bool TransferOptions::ApplyMethodAndBody() {
   }
   bool ownWord =
       plan_.code == Method::Get || plan_.code == Method::Head || plan_.code == Method::Post;
-  if (ownWord && !(plan_.code == Method::Get && NeedsBody(plan_, body_))) return true;
-  return Set(CURLOPT_CUSTOMREQUEST, static_cast<const void*>(plan_.method.c_str()));
+  if (ownWord && !(plan_.code == Method::Get && NeedsBody(plan_, body_))) {
+    return ApplyCustomMethod(std::string());
+  }
+  return ApplyCustomMethod(plan_.method);
 }
 
+bool TransferOptions::ApplyCustomMethod(const std::string& word) {
+  if (state_.customMethod == word) return true;
+  const void* value = word.empty() ? nullptr : static_cast<const void*>(word.c_str());
+  if (!Set(CURLOPT_CUSTOMREQUEST, value)) return false;
+  state_.customMethod = word;
+  return true;
+}
+
+// The info queries send the same headers every time: the list is built again only
+// when they change.
 bool TransferOptions::ApplyHeaders() {
-  std::vector<std::string> lines = plan_.headerLines;
-  if (!plan_.hasAccept) lines.push_back("Accept:");
-  if (!plan_.hasExpect) lines.push_back("Expect:");
-  if (!plan_.hasContentType) lines.push_back("Content-Type:");
-  for (const std::string& line : lines) {
-    curl_slist* appended = curl_slist_append(headers_.get(), line.c_str());
-    if (appended == nullptr) {
-      failure_ = "CURLOPT_HTTPHEADER";
-      return false;
-    }
-    headers_.release();
-    headers_.reset(appended);
+  if (state_.headersSet && state_.headerLines == plan_.headerLines) return true;
+  state_.headersSet = false;
+  if (!BuildHeaderList()) return false;
+  if (!Set(CURLOPT_HTTPHEADER, static_cast<const void*>(state_.headers.get()))) return false;
+  state_.headerLines = plan_.headerLines;
+  state_.headersSet = true;
+  return true;
+}
+
+bool TransferOptions::BuildHeaderList() {
+  HandleState::HeaderList list(nullptr, &curl_slist_free_all);
+  auto append = [&list](const char* line) {
+    curl_slist* appended = curl_slist_append(list.get(), line);
+    if (appended == nullptr) return false;
+    list.release();
+    list.reset(appended);
+    return true;
+  };
+  bool built = true;
+  for (const std::string& line : plan_.headerLines) built = built && append(line.c_str());
+  if (!plan_.hasAccept) built = built && append("Accept:");
+  if (!plan_.hasExpect) built = built && append("Expect:");
+  if (!plan_.hasContentType) built = built && append("Content-Type:");
+  if (!built) {
+    failure_ = "CURLOPT_HTTPHEADER";
+    return false;
   }
-  if (!Set(CURLOPT_HTTPHEADER, static_cast<const void*>(headers_.get()))) return false;
-  return plan_.hasUserAgent || SetText(CURLOPT_USERAGENT, settings_.userAgent);
+  // The handle must not point at the old list once it is freed.
+  if (!Set(CURLOPT_HTTPHEADER, static_cast<const void*>(nullptr))) return false;
+  state_.headers = std::move(list);
+  return true;
+}
+
+bool TransferOptions::ApplyUserAgent() {
+  static const std::string kNone;
+  const std::string& wanted = plan_.hasUserAgent ? kNone : settings_.userAgent;
+  if (state_.userAgent == wanted) return true;
+  const void* value = wanted.empty() ? nullptr : static_cast<const void*>(wanted.c_str());
+  if (!Set(CURLOPT_USERAGENT, value)) return false;
+  state_.userAgent = wanted;
+  return true;
 }
 
 bool TransferOptions::ApplyTls() {
@@ -121,9 +200,7 @@ bool TransferOptions::ApplyTls() {
 
 bool TransferOptions::ApplyCallbacks() {
   return Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
-         Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
          Set(CURLOPT_WRITEFUNCTION, &ResponseCollector::WriteCallback) &&
-         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_)) &&
          SetLarge(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.bodyLimitBytes));
 }
 

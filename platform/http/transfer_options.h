@@ -1,6 +1,7 @@
 // The libcurl options of one attempt: method, URL, exactly the request's headers,
-// body, time-outs, TLS, proxy and the response callbacks. Owns what libcurl
-// borrows for the attempt (the header list and the error buffer).
+// body, time-outs, TLS, proxy and the response callbacks. The handle keeps its
+// options between exchanges (see HandleState): an attempt sets what belongs to the
+// request and touches the settings only when they differ from the last ones.
 #ifndef PLATFORM_HTTP_TRANSFER_OPTIONS_H
 #define PLATFORM_HTTP_TRANSFER_OPTIONS_H
 
@@ -12,26 +13,25 @@
 #include "request_body_stream.h"
 #include "request_plan.h"
 #include "response_collector.h"
+#include "transfer_context.h"
 
 namespace Http {
 namespace Library {
 
 class TransferOptions {
  public:
-  TransferOptions(CURL* easy, const EffectiveSettings& settings, const RequestPlan& plan,
-                  const RequestBytes& body, ResponseCollector& collector);
-  // Resets the handle, so that it keeps no pointer to what this object owns.
-  ~TransferOptions();
+  TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
+                  const RequestPlan& plan, const RequestBytes& body, ResponseCollector& collector);
   TransferOptions(const TransferOptions&) = delete;
   TransferOptions& operator=(const TransferOptions&) = delete;
 
-  // Resets the handle (its connections stay) and sets every option; false when
-  // libcurl refuses one. remainingMs is what is left of the whole exchange.
+  // Sets every option of the attempt (the connections stay); false when libcurl
+  // refuses one. remainingMs is what is left of the whole exchange.
   bool Apply(long remainingMs);
   // The option that was refused.
   const char* Failure() const { return failure_; }
   // libcurl's detailed text of the attempt's failure, empty if it gave none.
-  const char* ErrorText() const { return errorText_; }
+  const char* ErrorText() const { return state_.errorText; }
 
  private:
   bool Set(CURLoption option, long value);
@@ -41,18 +41,21 @@ class TransferOptions {
   using DataCallback = size_t (*)(char*, size_t, size_t, void*);
   bool Set(CURLoption option, DataCallback callback);
   bool Refused(CURLoption option);
+  bool ApplyFixed();
   bool ApplyMethodAndBody();
+  bool ApplyCustomMethod(const std::string& word);
   bool ApplyHeaders();
+  bool BuildHeaderList();
+  bool ApplyUserAgent();
   bool ApplyTls();
   bool ApplyCallbacks();
 
   CURL* easy_;
+  HandleState& state_;
   const EffectiveSettings& settings_;
   const RequestPlan& plan_;
   const RequestBytes& body_;
   ResponseCollector& collector_;
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_;
-  char errorText_[CURL_ERROR_SIZE] = {};
   const char* failure_ = "";
 };
 

@@ -17,7 +17,8 @@ std::unique_ptr<Body> OrEmptyChain(std::unique_ptr<Body> body) {
 std::unique_ptr<Body> BorrowBody(const Body& source) {
   Block block;
   const uint8_t* bytes = source.Data(std::numeric_limits<uint32_t>::max());
-  block.data = std::shared_ptr<const uint8_t>(bytes, [](const uint8_t*) {});
+  // Aliasing an empty owner: shares nothing, frees nothing, allocates nothing.
+  block.data = std::shared_ptr<const uint8_t>(std::shared_ptr<const uint8_t>(), bytes);
   block.size = block.capacity = source.Size();
   return std::make_unique<BlockBody>(block);
 }

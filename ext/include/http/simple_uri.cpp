@@ -53,11 +53,20 @@ SimpleUri::SimpleUri(const std::string& url) {
   if (query != end) query_ = url.substr(query + 1);
 }
 
-SimpleUri::SimpleUri(const Uri& source)
-    : scheme_(source.GetScheme()),
-      authority_(source.GetAuthority()),
-      path_(source.GetPath()),
-      query_(source.GetQuery()) {}
+// Another SimpleUri's fields are copied directly, without the getters' copies.
+SimpleUri::SimpleUri(const Uri& source) {
+  if (const auto* same = dynamic_cast<const SimpleUri*>(&source)) {
+    scheme_ = same->scheme_;
+    authority_ = same->authority_;
+    path_ = same->path_;
+    query_ = same->query_;
+    return;
+  }
+  scheme_ = source.GetScheme();
+  authority_ = source.GetAuthority();
+  path_ = source.GetPath();
+  query_ = source.GetQuery();
+}
 
 void SimpleUri::AppendQuery(const std::string& parameter) {
   if (!query_.empty()) query_ += '&';

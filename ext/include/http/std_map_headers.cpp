@@ -3,7 +3,15 @@
 
 namespace Http {
 
-StdMapHeaders::StdMapHeaders(const Headers& source) { source.Visit(*this); }
+// Another map is copied whole, which is what visiting it would give, only cheaper
+// (the per-attempt request copy goes through here).
+StdMapHeaders::StdMapHeaders(const Headers& source) {
+  if (const auto* same = dynamic_cast<const StdMapHeaders*>(&source)) {
+    headers_ = same->headers_;
+  } else {
+    source.Visit(*this);
+  }
+}
 
 void StdMapHeaders::Visit(HeaderVisitor& visitor) const {
   for (const auto& header : headers_) visitor.OnHeader(header.first, header.second);

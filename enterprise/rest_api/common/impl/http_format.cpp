@@ -3,6 +3,8 @@
 
 #include <json/json.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,24 @@ namespace {
 constexpr Common::LineTag kParseJsonTag = Common::MakeLineTag(
     Common::Site::kHttpFormatHigh, 0xB14F241F, Common::Site::kHttpFormatFile, "ParseJson", 427);
 
-std::string ResponseText(const Http::Response& response) {
+// The body's bytes where they lie: parsing needs no copy of them.
+struct BodyBytes {
+  const char* data = "";
+  size_t size = 0;
+  std::string Text() const { return std::string(data, size); }
+};
+
+// The same bytes Http::BodyToText would give.
+BodyBytes ResponseBytes(const Http::Response& response) {
+  BodyBytes bytes;
   const Http::Body* body = response.GetBody();
-  return body == nullptr ? std::string() : Http::BodyToText(*body);
+  if (body == nullptr || !body->IsBuffered()) return bytes;
+  const uint8_t* data = body->Data(std::numeric_limits<uint32_t>::max());
+  const uint32_t size = body->Size();
+  if (data == nullptr || size == 0) return bytes;
+  bytes.data = reinterpret_cast<const char*>(data);
+  bytes.size = size;
+  return bytes;
 }
 
 std::string BodyForMessage(const std::string& text, BodyInMessage bodyInMessage) {
@@ -29,10 +46,12 @@ std::string BodyForMessage(const std::string& text, BodyInMessage bodyInMessage)
 
 // jsoncpp throws for some documents (nesting beyond its stack limit) instead of
 // reporting them: those are not JSON we can read either.
-bool ParseDocument(const std::string& text, Json::Value& root) {
+bool ParseDocument(const BodyBytes& bytes, Json::Value& root) {
+  // One reader per thread: parse starts each document afresh, and making a reader
+  // costs more than parsing a short answer.
+  thread_local Json::Reader reader;
   try {
-    Json::Reader reader;
-    return reader.parse(text, root, true);
+    return reader.parse(bytes.data, bytes.data + bytes.size, root, true);
   } catch (const Json::Exception&) {
     return false;
   }
@@ -42,10 +61,11 @@ bool ParseDocument(const std::string& text, Json::Value& root) {
 
 Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessage) {
   Json::Value root;
-  const std::string text = ResponseText(response);
-  if (ParseDocument(text, root)) return root;
-  const std::string message = Common::FormatTemplate(
-      std::string("Failed to parse response json: {0}"), BodyForMessage(text, bodyInMessage));
+  const BodyBytes bytes = ResponseBytes(response);
+  if (ParseDocument(bytes, root)) return root;
+  const std::string message =
+      Common::FormatTemplate(std::string("Failed to parse response json: {0}"),
+                             BodyForMessage(bytes.Text(), bodyInMessage));
   throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());
 }
 

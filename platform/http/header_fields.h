@@ -1,0 +1,24 @@
+// Splitting the raw field lines of a response header section into fields.
+#ifndef PLATFORM_HTTP_HEADER_FIELDS_H
+#define PLATFORM_HTTP_HEADER_FIELDS_H
+
+#include <map>
+#include <string>
+
+#include "header_name.h"
+
+namespace Http {
+namespace Library {
+
+using HeaderFieldMap = std::map<std::string, std::string, CaseInsensitiveLess>;
+
+// rawLines: "Name: value" lines, each ending in CRLF or LF. Names and values are
+// trimmed of blanks; a repeated field is joined to the earlier value with ", ", an
+// obsolete folded line continues the previous field, and a line without a name is
+// skipped.
+void SplitFieldLines(const std::string& rawLines, HeaderFieldMap& fields);
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_HEADER_FIELDS_H
