@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     std::printf("tenant %s: name=%s parent=%s\n", argv[2], tenant.name.c_str(),
                 tenant.parentId.c_str());
   } else {
-    std::fprintf(stderr, "%s", AccountServer::FormatDecodedError(
-                                   AccountServer::DecodeError(error)).c_str());
+    std::fprintf(stderr, "%s",
+                 AccountServer::FormatDecodedError(AccountServer::DecodeError(error)).c_str());
     AccountServer_DeleteError(error);
     status = 1;
   }
