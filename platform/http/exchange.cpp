@@ -1,5 +1,6 @@
-// The exchange: configure the easy handle, drive it with curl_multi_perform and
-// curl_multi_poll (so that Stop can wake it with curl_multi_wakeup), map the result.
+// The exchange: configure the context's template, run a fresh copy of it with
+// curl_multi_perform and curl_multi_poll (so that Stop can wake it with
+// curl_multi_wakeup), map the result.
 #include "exchange.h"
 
 #include <algorithm>
@@ -42,10 +43,9 @@ void ReadDone(CURLM* multi, CURL* easy, AttemptResult& result) {
   }
 }
 
-AttemptResult Drive(const TransferContext& context, const ActiveTransfer& transfer) {
+AttemptResult Drive(CURLM* multi, CURL* easy, const ActiveTransfer& transfer) {
   AttemptResult result;
-  CURLM* multi = context.Multi();
-  if (curl_multi_add_handle(multi, context.Easy()) != CURLM_OK) {
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
     result.multiFailed = true;
     return result;
   }
@@ -61,8 +61,8 @@ AttemptResult Drive(const TransferContext& context, const ActiveTransfer& transf
       break;
     }
   }
-  ReadDone(multi, context.Easy(), result);
-  curl_multi_remove_handle(multi, context.Easy());
+  ReadDone(multi, easy, result);
+  curl_multi_remove_handle(multi, easy);
   return result;
 }
 
@@ -199,30 +199,35 @@ class Attempts {
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
-      TransferOptions options(context_.Easy(), context_.State(), settings_, plan_, body_,
+      TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
                               collector_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
         return OptionRefused(options.Failure(), plan_.url);
       }
-      AttemptResult result = Drive(context_, transfer_);
+      // Never a handle that has done a transfer (see TransferContext).
+      TransferContext::EasyHandle easy = context_.NewTransfer();
+      if (!easy) {
+        return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not copy a transfer.");
+      }
+      AttemptResult result = Drive(context_.Multi(), easy.get(), transfer_);
       if (!result.finished && transfer_.stop) return StoppedFailure(plan_.url);
       if (result.finished && result.code == CURLE_OK) {
-        response = collector_.TakeResponse(StatusCode());
+        response = collector_.TakeResponse(StatusCode(easy.get()));
         return Common::Error();
       }
       bool again = result.finished && attempt < settings_.connectionAttempts &&
                    RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
-                   MayRetry(context_.Easy(), result.code);
+                   MayRetry(easy.get(), result.code);
       if (!again) {
-        return AttemptFailure(context_.Easy(), result, collector_, options.ErrorText(), plan_.url);
+        return AttemptFailure(easy.get(), result, collector_, options.ErrorText(), plan_.url);
       }
     }
   }
 
  private:
-  uint16_t StatusCode() const {
+  static uint16_t StatusCode(CURL* easy) {
     long status = 0;
-    curl_easy_getinfo(context_.Easy(), CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return static_cast<uint16_t>(status);
   }
 

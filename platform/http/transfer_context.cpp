@@ -1,4 +1,4 @@
-// Making the handle pair of a transfer context.
+// Making the handles of a transfer context, and the fresh easy handle of an attempt.
 #include "transfer_context.h"
 
 namespace Http {
@@ -7,8 +7,27 @@ namespace Library {
 std::unique_ptr<TransferContext> TransferContext::Create() {
   EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
   MultiHandle multi(curl_multi_init(), &curl_multi_cleanup);
-  if (!easy || !multi) return nullptr;
-  return std::unique_ptr<TransferContext>(new TransferContext(std::move(easy), std::move(multi)));
+  ShareHandle share(curl_share_init(), &curl_share_cleanup);
+  if (!easy || !multi || !share) return nullptr;
+  // A copied handle starts without TLS sessions; the share keeps them across
+  // attempts, so that a new connection to a known peer can resume. One thread
+  // uses a context at a time, so the share needs no locks.
+  if (curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
+    return nullptr;
+  }
+  return std::unique_ptr<TransferContext>(
+      new TransferContext(std::move(easy), std::move(multi), std::move(share)));
+}
+
+TransferContext::EasyHandle TransferContext::NewTransfer() const {
+  // The copy takes the template's options: texts are copied, pointers (header
+  // list, error buffer, callback data) are borrowed; the share is not inherited.
+  EasyHandle easy(curl_easy_duphandle(template_.get()), &curl_easy_cleanup);
+  if (!easy) return easy;
+  if (curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_.get()) != CURLE_OK) {
+    return EasyHandle(nullptr, &curl_easy_cleanup);
+  }
+  return easy;
 }
 
 }  // namespace Library

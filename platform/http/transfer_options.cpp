@@ -1,9 +1,9 @@
-// Setting up the easy handle for one attempt. libcurl's own Accept and Expect
-// headers are suppressed and its form Content-Type is left out unless the request
-// has one, so that the server receives the request's headers and no others but
-// Host and Content-Length. The handle is reset only when the session's settings
-// differ from those it holds (or an option was refused): a reset throws away
-// libcurl's per-handle state, which then has to be allocated again.
+// Setting up the context's template handle for one attempt (the attempt runs on a
+// copy of it). libcurl's own Accept and Expect headers are suppressed and its form
+// Content-Type is left out unless the request has one, so that the server receives
+// the request's headers and no others but Host and Content-Length. The template is
+// reset only when the session's settings differ from those it holds (or an option
+// was refused), so that most attempts set only the request's own options.
 #include "transfer_options.h"
 
 #include <algorithm>

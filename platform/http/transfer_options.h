@@ -1,7 +1,8 @@
 // The libcurl options of one attempt: method, URL, exactly the request's headers,
-// body, time-outs, TLS, proxy and the response callbacks. The handle keeps its
-// options between exchanges (see HandleState): an attempt sets what belongs to the
-// request and touches the settings only when they differ from the last ones.
+// body, time-outs, TLS, proxy and the response callbacks, set on the context's
+// template handle. The template keeps its options between exchanges (see
+// HandleState): an attempt sets what belongs to the request and touches the
+// settings only when they differ from the last ones.
 #ifndef PLATFORM_HTTP_TRANSFER_OPTIONS_H
 #define PLATFORM_HTTP_TRANSFER_OPTIONS_H
 
