@@ -29,12 +29,13 @@ inline void AppendUtf8(std::string& out, uint32_t value) {
   }
 }
 
-// Reads units until a 0 unit; null gives the empty text.
-inline std::string Utf16ToUtf8(const char16_t* text) {
+// The first length units of text.
+inline std::string Utf16ToUtf8(const char16_t* text, size_t length) {
   std::string out;
-  for (size_t i = 0; text != nullptr && text[i] != 0; ++i) {
+  out.reserve(length);
+  for (size_t i = 0; i < length; ++i) {
     const uint32_t unit = text[i];
-    const uint32_t following = text[i + 1];
+    const uint32_t following = i + 1 < length ? text[i + 1] : 0;
     if (unit >= 0xD800 && unit < 0xDC00 && following >= 0xDC00 && following < 0xE000) {
       AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (following - 0xDC00));
       ++i;
@@ -43,6 +44,12 @@ inline std::string Utf16ToUtf8(const char16_t* text) {
     }
   }
   return out;
+}
+
+// Reads units until a 0 unit; null gives the empty text.
+inline std::string Utf16ToUtf8(const char16_t* text) {
+  return text == nullptr ? std::string()
+                         : Utf16ToUtf8(text, std::char_traits<char16_t>::length(text));
 }
 
 }  // namespace Text
