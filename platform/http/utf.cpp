@@ -1,9 +1,7 @@
-// UTF-8 and UTF-16 conversion for error messages.
+// UTF-8 to UTF-16 conversion for the messages of libhttp's error records.
 #include "utf.h"
 
 #include <cstdint>
-
-#include "platform/text/utf16_to_utf8.h"
 
 namespace Http {
 namespace Library {
@@ -64,10 +62,6 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     }
   }
   return out;
-}
-
-std::string Utf16ToUtf8(const std::u16string& text) {
-  return Text::Utf16ToUtf8(text.data(), text.size());
 }
 
 }  // namespace Library
