@@ -23,7 +23,7 @@ constexpr uint32_t kSiteBase = 0x00050000;
 Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
                           const Client::SessionSettings& sessionSettings, const Request& request,
                           std::unique_ptr<ReceivedResponse>& response) {
-  EffectiveSettings settings = MergeSettings(client.GetSettings(), sessionSettings);
+  EffectiveSettings settings = client.SettingsFor(sessionSettings);
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(settings.requestTimeoutSeconds);
   RequestPlan plan;

@@ -72,6 +72,11 @@ Client::Settings HttpClient::GetSettings() const {
   return settings_;
 }
 
+EffectiveSettings HttpClient::SettingsFor(const Client::SessionSettings& session) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return MergeSettings(settings_, session);
+}
+
 bool HttpClient::Admit(ActiveTransfer& transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!running_) return false;

@@ -14,6 +14,7 @@
 #include "account_server/error.h"
 #include "account_server/http_settings.h"
 #include "context_pool.h"
+#include "effective_settings.h"
 
 namespace Http {
 namespace Library {
@@ -46,6 +47,9 @@ class HttpClient {
   void SetProxy(const std::string& proxy);
   // The settings with the current proxy.
   Client::Settings GetSettings() const;
+  // The settings an exchange of this session runs with, merged under the lock so
+  // that the client's settings are not copied for every request.
+  EffectiveSettings SettingsFor(const Client::SessionSettings& session) const;
 
   // Registers transfer; false (nothing registered) when the client is not running.
   bool Admit(ActiveTransfer& transfer);

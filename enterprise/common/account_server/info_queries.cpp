@@ -2,6 +2,7 @@
 // through the retry loop, and a few members of the JSON answer copied out.
 #include <json/json.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,15 +45,24 @@ std::string BearerValue(const std::string& token) {
 // Client answers ("/clients/") carry the client's secret; a parse failure must not
 // quote them.
 RestApi::BodyInMessage BodyInMessageFor(const char* path) {
-  return std::string(path) == "/clients/" ? RestApi::BodyInMessage::kWithhold
-                                          : RestApi::BodyInMessage::kQuote;
+  return std::strcmp(path, "/clients/") == 0 ? RestApi::BodyInMessage::kWithhold
+                                             : RestApi::BodyInMessage::kQuote;
+}
+
+// Built in one block: this runs for every query.
+std::string InfoUrl(const std::string& baseUrl, const char* path, const std::string& id) {
+  const size_t pathSize = std::strlen(path);
+  std::string url;
+  url.reserve(baseUrl.size() + sizeof(kApiPrefix) - 1 + pathSize + id.size());
+  url.append(baseUrl).append(kApiPrefix, sizeof(kApiPrefix) - 1).append(path, pathSize).append(id);
+  return url;
 }
 
 Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
   const HeaderMap headers{{"X-Requested-With", "XMLHttpRequest"},
                           {"Authorization", BearerValue(query.accessToken)}};
-  const std::string url = query.baseUrl + kApiPrefix + path + EncodePathSegment(query.id);
+  const std::string url = InfoUrl(query.baseUrl, path, EncodePathSegment(query.id));
   Http::SimpleRequest request(url, Http::Method::Get, headers);
   std::unique_ptr<Http::Response> response;
   const Common::Error error =

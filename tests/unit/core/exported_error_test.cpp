@@ -63,7 +63,9 @@ Bytes BareEntry(uint32_t code, const std::string& messageUtf8) {
 }
 
 Bytes Versioned(const Bytes& entries) {
-  Bytes out{0x01};
+  Bytes out;
+  out.reserve(entries.size() + 1);
+  out.push_back(0x01);
   out.insert(out.end(), entries.begin(), entries.end());
   return out;
 }
