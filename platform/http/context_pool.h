@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "transfer_context.h"
@@ -28,6 +29,26 @@ class ContextPool {
  private:
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<TransferContext>> idle_;  // the most recent last
+};
+
+// A context checked out of a pool, given back when the lease ends.
+class ContextLease {
+ public:
+  ContextLease(ContextPool& pool, size_t maxIdle) : pool_(pool), maxIdle_(maxIdle) {}
+  ContextLease(const ContextLease&) = delete;
+  ContextLease& operator=(const ContextLease&) = delete;
+  ~ContextLease() { pool_.Return(std::move(context_), maxIdle_); }
+
+  // Null when libcurl cannot make a context.
+  TransferContext* CheckOut() {
+    context_ = pool_.CheckOut();
+    return context_.get();
+  }
+
+ private:
+  ContextPool& pool_;
+  size_t maxIdle_;
+  std::unique_ptr<TransferContext> context_;
 };
 
 }  // namespace Library

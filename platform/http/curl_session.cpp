@@ -21,9 +21,8 @@ constexpr uint32_t kSiteHigh = 0x03105E55;
 constexpr uint32_t kSiteBase = 0x00050000;
 
 Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
-                          const Client::SessionSettings& sessionSettings, const Request& request,
-                          std::unique_ptr<ReceivedResponse>& response) {
-  EffectiveSettings settings = client.SettingsFor(sessionSettings);
+                          const EffectiveSettings& settings, ContextLease& lease,
+                          const Request& request, std::unique_ptr<ReceivedResponse>& response) {
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(settings.requestTimeoutSeconds);
   RequestPlan plan;
@@ -32,16 +31,21 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
   RequestBytes body;
   error = ReadRequestBody(request.GetBody(), transfer.stop, deadline, body);
   if (error.IsFailure()) return error;
-  return PerformExchange(client, transfer, settings, plan, body, deadline, response);
+  TransferContext* context = lease.CheckOut();
+  if (context == nullptr) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
+  }
+  client.Attach(transfer, context->Multi());
+  return PerformExchange(*context, transfer, settings, plan, body, deadline, response);
 }
 
 // Faults of the request's objects or of memory end the exchange as a failure, so
 // that the completion guarantee holds.
 Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
-                              const Client::SessionSettings& settings, const Request& request,
-                              std::unique_ptr<ReceivedResponse>& response) {
+                              const EffectiveSettings& settings, ContextLease& lease,
+                              const Request& request, std::unique_ptr<ReceivedResponse>& response) {
   try {
-    return RunExchange(client, transfer, settings, request, response);
+    return RunExchange(client, transfer, settings, lease, request, response);
   } catch (const Common::Error& thrown) {
     Common::Error failure = MakeError(HTTP_HERE(), Code::kSetupFailed, "The request failed.");
     return failure.SetCause(thrown);
@@ -53,7 +57,8 @@ Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
   }
 }
 
-// Releases the admitted transfer once the handler has returned (or thrown).
+// Releases the admitted transfer once the handler has returned (or thrown), before
+// its context goes back to the pool.
 class AdmissionRelease {
  public:
   AdmissionRelease(HttpClient& client, ActiveTransfer& transfer)
@@ -80,16 +85,20 @@ std::shared_ptr<Async::Job> CurlSession::Send(std::unique_ptr<Request>& request,
     return job;
   }
   ActiveTransfer transfer;
-  if (!client->Admit(transfer)) {
+  EffectiveSettings settings;
+  if (!client->Admit(transfer, settings_, settings)) {
     handler.OnComplete(
         MakeError(HTTP_HERE(), Code::kNotRunning, "The HTTP client is not running."));
     return job;
   }
+  // The context stays out of the pool until the transfer is released: Stop may
+  // still wake its multi handle until then.
+  ContextLease lease(client->Pool(), static_cast<size_t>(settings.poolSize));
   AdmissionRelease release(*client, transfer);
   std::unique_ptr<ReceivedResponse> received;
-  Common::Error outcome = request
-                              ? GuardedExchange(*client, transfer, settings_, *request, received)
-                              : MakeError(HTTP_HERE(), Code::kSetupFailed, "No request was given.");
+  Common::Error outcome =
+      request ? GuardedExchange(*client, transfer, settings, lease, *request, received)
+              : MakeError(HTTP_HERE(), Code::kSetupFailed, "No request was given.");
   if (!outcome.IsFailure()) response = std::move(received);
   handler.OnComplete(outcome);
   return job;

@@ -241,25 +241,11 @@ class Attempts {
 
 }  // namespace
 
-Common::Error PerformExchange(HttpClient& client, ActiveTransfer& transfer,
+Common::Error PerformExchange(TransferContext& context, const ActiveTransfer& transfer,
                               const EffectiveSettings& settings, const RequestPlan& plan,
                               const RequestBytes& body, Clock::time_point deadline,
                               std::unique_ptr<ReceivedResponse>& response) {
-  std::unique_ptr<TransferContext> context = client.Pool().CheckOut();
-  if (!context) {
-    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
-  }
-  client.Attach(transfer, context->Multi());
-  Common::Error outcome;
-  try {
-    outcome = Attempts(*context, transfer, settings, plan, body).Run(deadline, response);
-  } catch (...) {
-    client.Attach(transfer, nullptr);
-    throw;
-  }
-  client.Attach(transfer, nullptr);
-  client.Pool().Return(std::move(context), static_cast<size_t>(settings.poolSize));
-  return outcome;
+  return Attempts(context, transfer, settings, plan, body).Run(deadline, response);
 }
 
 }  // namespace Library

@@ -12,12 +12,14 @@
 #include "received_response.h"
 #include "request_body_stream.h"
 #include "request_plan.h"
+#include "transfer_context.h"
 
 namespace Http {
 namespace Library {
 
+// Runs the exchange on context, whose multi handle is attached to transfer.
 // Success with response set, or a failure of libhttp's kind (response untouched).
-Common::Error PerformExchange(HttpClient& client, ActiveTransfer& transfer,
+Common::Error PerformExchange(TransferContext& context, const ActiveTransfer& transfer,
                               const EffectiveSettings& settings, const RequestPlan& plan,
                               const RequestBytes& body,
                               std::chrono::steady_clock::time_point deadline,

@@ -72,14 +72,11 @@ Client::Settings HttpClient::GetSettings() const {
   return settings_;
 }
 
-EffectiveSettings HttpClient::SettingsFor(const Client::SessionSettings& session) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return MergeSettings(settings_, session);
-}
-
-bool HttpClient::Admit(ActiveTransfer& transfer) {
+bool HttpClient::Admit(ActiveTransfer& transfer, const Client::SessionSettings& session,
+                       EffectiveSettings& settings) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!running_) return false;
+  settings = MergeSettings(settings_, session);
   transfer.previous = nullptr;
   transfer.next = active_;
   if (active_ != nullptr) active_->previous = &transfer;
@@ -98,6 +95,7 @@ void HttpClient::Attach(ActiveTransfer& transfer, CURLM* multi) {
 
 void HttpClient::Release(ActiveTransfer& transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
+  transfer.multi = nullptr;
   if (transfer.previous != nullptr) transfer.previous->next = transfer.next;
   if (transfer.next != nullptr) transfer.next->previous = transfer.previous;
   if (active_ == &transfer) active_ = transfer.next;

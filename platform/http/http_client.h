@@ -47,16 +47,15 @@ class HttpClient {
   void SetProxy(const std::string& proxy);
   // The settings with the current proxy.
   Client::Settings GetSettings() const;
-  // The settings an exchange of this session runs with, merged under the lock so
-  // that the client's settings are not copied for every request.
-  EffectiveSettings SettingsFor(const Client::SessionSettings& session) const;
-
-  // Registers transfer; false (nothing registered) when the client is not running.
-  bool Admit(ActiveTransfer& transfer);
-  // Lets Stop wake transfer through multi, or forgets multi (null) before the
-  // context goes back to the pool.
+  // Registers transfer and sets settings to those it runs with (merged under the
+  // same lock, so that the client's settings are not copied for every request);
+  // false (nothing registered) when the client is not running.
+  bool Admit(ActiveTransfer& transfer, const Client::SessionSettings& session,
+             EffectiveSettings& settings);
+  // Lets Stop wake transfer through multi.
   void Attach(ActiveTransfer& transfer, CURLM* multi);
-  // Called after the transfer's completion handler has returned.
+  // Called after the transfer's completion handler has returned; forgets the
+  // multi handle, whose context may then go back to the pool.
   void Release(ActiveTransfer& transfer);
 
   ContextPool& Pool() { return pool_; }

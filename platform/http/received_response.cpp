@@ -72,11 +72,9 @@ std::shared_ptr<Async::Job> ReceivedBody::AsyncWrite(Streams::AsyncOutputStream&
   return job;
 }
 
-ReceivedResponse::ReceivedResponse(StatusLine status, std::unique_ptr<ReceivedHeaders> headers,
+ReceivedResponse::ReceivedResponse(StatusLine status, std::string rawHeaderLines,
                                    std::vector<uint8_t> body)
-    : status_(std::move(status)),
-      headers_(std::move(headers)),
-      body_(std::make_unique<ReceivedBody>(std::move(body))) {}
+    : status_(std::move(status)), headers_(std::move(rawHeaderLines)), body_(std::move(body)) {}
 
 }  // namespace Library
 }  // namespace Http

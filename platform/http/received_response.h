@@ -61,18 +61,19 @@ struct StatusLine {
 
 class ReceivedResponse : public Response {
  public:
-  ReceivedResponse(StatusLine status, std::unique_ptr<ReceivedHeaders> headers,
-                   std::vector<uint8_t> body);
+  // rawHeaderLines as ReceivedHeaders takes them.
+  ReceivedResponse(StatusLine status, std::string rawHeaderLines, std::vector<uint8_t> body);
   uint16_t GetStatusCode() const override { return status_.code; }
   Version GetVersion() const override { return status_.version; }
   std::string GetReason() const override { return status_.reason; }
-  const Headers& GetHeaders() const override { return *headers_; }
-  Body* GetBody() const override { return body_.get(); }
+  const Headers& GetHeaders() const override { return headers_; }
+  Body* GetBody() const override { return &body_; }
 
  private:
+  // Held in place: one allocation for the whole response object.
   StatusLine status_;
-  std::unique_ptr<ReceivedHeaders> headers_;
-  std::unique_ptr<ReceivedBody> body_;
+  ReceivedHeaders headers_;
+  mutable ReceivedBody body_;  // the interface hands the body out from a const response
 };
 
 }  // namespace Library

@@ -62,9 +62,8 @@ void ResponseCollector::Reset() {
 
 std::unique_ptr<ReceivedResponse> ResponseCollector::TakeResponse(uint16_t statusCode) {
   status_.code = statusCode;
-  auto response = std::make_unique<ReceivedResponse>(
-      std::move(status_), std::make_unique<ReceivedHeaders>(std::move(headerLines_)),
-      std::move(body_));
+  auto response = std::make_unique<ReceivedResponse>(std::move(status_), std::move(headerLines_),
+                                                     std::move(body_));
   Reset();
   return response;
 }

@@ -60,10 +60,10 @@ std::string InfoUrl(const std::string& baseUrl, const char* path, const std::str
 
 Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
-  const HeaderMap headers{{"X-Requested-With", "XMLHttpRequest"},
-                          {"Authorization", BearerValue(query.accessToken)}};
   const std::string url = InfoUrl(query.baseUrl, path, EncodePathSegment(query.id));
-  Http::SimpleRequest request(url, Http::Method::Get, headers);
+  Http::SimpleRequest request(url, Http::Method::Get,
+                              HeaderMap{{"X-Requested-With", "XMLHttpRequest"},
+                                        {"Authorization", BearerValue(query.accessToken)}});
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
       SendWithRetries(kInfoRequestTag, url, session, request, query.retry, response);

@@ -62,6 +62,13 @@ std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
   return std::make_unique<Http::SimpleRequest>(url, method, headers, std::move(content));
 }
 
+std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
+                                                         Http::Method method, HeaderMap&& headers,
+                                                         const std::string& body) {
+  std::unique_ptr<Http::Body> content = std::make_unique<Http::StringBody>(body);
+  return std::make_unique<Http::SimpleRequest>(url, method, std::move(headers), std::move(content));
+}
+
 std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source) {
   return std::make_unique<Http::SimpleRequest>(source);
 }

@@ -22,6 +22,10 @@ std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
                                                          Http::Method method,
                                                          const HeaderMap& headers,
                                                          const std::string& body);
+// The same, taking over the header map.
+std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
+                                                         Http::Method method, HeaderMap&& headers,
+                                                         const std::string& body);
 
 // A copy of source whose body borrows source's bytes: it must not outlive source.
 std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source);

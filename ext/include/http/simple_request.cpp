@@ -2,6 +2,7 @@
 #include "http/simple_request.h"
 
 #include <limits>
+#include <utility>
 
 #include "http/block_chain_body.h"
 
@@ -31,6 +32,14 @@ SimpleRequest::SimpleRequest(const std::string& url, Method method, const Header
       method_(method),
       uri_(url),
       headers_(headers),
+      body_(OrEmptyChain(std::move(body))) {}
+
+SimpleRequest::SimpleRequest(const std::string& url, Method method, HeaderMap&& headers,
+                             std::unique_ptr<Body> body)
+    : id_(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))),
+      method_(method),
+      uri_(url),
+      headers_(std::move(headers)),
       body_(OrEmptyChain(std::move(body))) {}
 
 SimpleRequest::SimpleRequest(const Request& source)

@@ -19,6 +19,9 @@ class SimpleRequest : public Request {
   // headers copied; without a body (or with an empty holder) an empty chain body.
   SimpleRequest(const std::string& url, Method method, const HeaderMap& headers,
                 std::unique_ptr<Body> body = nullptr);
+  // The same, taking over the header map instead of copying it.
+  SimpleRequest(const std::string& url, Method method, HeaderMap&& headers,
+                std::unique_ptr<Body> body = nullptr);
   // Id, version and method, URI and headers of source, an empty text, and a
   // one-block body that borrows source's body bytes: the copy must not outlive the
   // source.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "http/headers.h"
 
@@ -16,6 +17,7 @@ class StdMapHeaders : public Headers, private HeaderVisitor {
  public:
   StdMapHeaders() = default;
   explicit StdMapHeaders(const HeaderMap& headers) : headers_(headers) {}
+  explicit StdMapHeaders(HeaderMap&& headers) : headers_(std::move(headers)) {}
   // Copies source through its Visit.
   explicit StdMapHeaders(const Headers& source);
 
