@@ -157,7 +157,7 @@ void PrintOwnCost(const std::string& path, const std::string& name,
   const auto anchor = figures.find(Key("tenant", 1, "anchor"));
   const double anchorP50 = anchor == figures.end() ? NAN : anchor->second.p50;
   std::printf(
-      "\nlibrary's own cost per tenant call (%s, fake libhttp completing inline): "
+      "\nlibrary's own cost per tenant call (%s, over a libhttp stand-in answering inline): "
       "%s ns = %s%% of the anchor's p50 at T=1 (%s us)\n",
       name.c_str(), Cell(nanos, "%.0f").c_str(), Cell(nanos / 10.0 / anchorP50, "%.2f").c_str(),
       Cell(anchorP50, "%.1f").c_str());

@@ -57,7 +57,7 @@ while [ $# -gt 0 ]; do
 done
 
 targets=(load_driver load_report)
-[ "$micro" -eq 1 ] && targets+=(micro_benchmarks)
+[ "$micro" -eq 1 ] && targets+=(micro_benchmarks own_cost_benchmark)
 if [ "$build" -eq 1 ]; then
   echo "bench: building ${targets[*]} (release)" >&2
   if [ -z "$build_dir" ]; then
@@ -150,11 +150,16 @@ fi
 micro_args=()
 if [ "$micro" -eq 1 ]; then
   echo "bench: micro-benchmarks" >&2
-  "$build_dir/bench/micro_benchmarks" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
-    --benchmark_report_aggregates_only=true --benchmark_out="$work/micro.json" \
+  micro_flags=(--benchmark_repetitions=3 --benchmark_min_time=0.2
+    --benchmark_report_aggregates_only=true)
+  "$build_dir/bench/micro_benchmarks" "${micro_flags[@]}" --benchmark_out="$work/micro.json" \
     --benchmark_out_format=json >&2
   cp "$work/micro.json" "$build_dir/bench-micro.json"
-  micro_args=(--micro "$build_dir/bench-micro.json")
+  echo "bench: the library's own cost per call" >&2
+  "$build_dir/bench/own_cost_benchmark" "${micro_flags[@]}" --benchmark_out="$work/own.json" \
+    --benchmark_out_format=json >&2
+  cp "$work/own.json" "$build_dir/bench-own-cost.json"
+  micro_args=(--micro "$build_dir/bench-own-cost.json")
 fi
 
 stop_nginx

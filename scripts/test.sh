@@ -2,17 +2,18 @@
 # The whole test suite from a fresh clone: set-up, build, every test; then the same
 # suite under AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer, the
 # integration tests under valgrind memcheck, each fuzz target for a short time, the
-# demo, and the example host built against the installed package.
+# demo, the example host built against the installed package, and the benchmarks
+# built and run once (a check that they still work, never a judgement of speed).
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh default    only the plain build and its tests (also: asan, tsan,
-#                              valgrind, fuzz, demo, package)
+#                              valgrind, fuzz, demo, package, bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(default asan tsan valgrind fuzz demo package)
+[ ${#stages[@]} -gt 0 ] || stages=(default asan tsan valgrind fuzz demo package bench)
 
 scripts/setup.sh
 
@@ -70,6 +71,27 @@ stage_package() {
     step "install and build the example host against the package"
     scripts/package-check.sh
   fi
+}
+
+# The benchmarks are not timed here: each micro-benchmark runs a few iterations and
+# the stage fails only when one of them reports an error.
+stage_bench() {
+  step "benchmarks build and run once"
+  cmake --preset release >/dev/null
+  cmake --build build/release -j "$jobs" \
+    --target load_driver load_report micro_benchmarks own_cost_benchmark
+  local out
+  out=$(mktemp -d /tmp/asc-bench-check.XXXXXX)
+  for program in micro_benchmarks own_cost_benchmark; do
+    "build/release/bench/$program" --benchmark_min_time=0.001 \
+      --benchmark_out="$out/$program.json" --benchmark_out_format=json >/dev/null
+    if grep -q '"error_occurred": true' "$out/$program.json"; then
+      echo "test.sh: a benchmark of $program reported an error" >&2
+      rm -rf "$out"
+      return 1
+    fi
+  done
+  rm -rf "$out"
 }
 
 for stage in "${stages[@]}"; do

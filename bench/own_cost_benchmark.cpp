@@ -1,26 +1,14 @@
 // The library's own cost per call: one whole AccountServer_Client_GetTenantInfo
-// through the exported interface over the fake libhttp, which answers inline
-// inside Send, so no network and no thread hand-off is measured. The fake records
-// each request it sees (reading it through the request's interfaces, as libhttp
-// does), which is counted here too.
+// through the exported interface over inline_http.cpp, a libhttp stand-in that
+// reads the request as libhttp does and answers inside Send, so no network, no
+// thread hand-off and no bookkeeping of a test fake is measured.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "account_server/client.h"
-#include "fake_http/fake_http.h"
 
 namespace {
-
-constexpr int kBatch = 1024;
-
-void QueueTenantAnswers() {
-  FakeHttp::Reset();
-  for (int i = 0; i < kBatch; ++i) {
-    FakeHttp::PushReply(
-        FakeHttp::Reply::Response(200, R"({"name":"Tenant One","parent_id":"root"})"));
-  }
-}
 
 void BM_TenantQueryInline(benchmark::State& state) {
   Http::Client::Settings settings;
@@ -30,16 +18,8 @@ void BM_TenantQueryInline(benchmark::State& state) {
   query.baseUrl = "http://127.0.0.1:8080";
   query.id = "tenant-1";
   query.accessToken = "bench-access-token";
-  int queued = 0;
   int64_t failures = 0;
   for (auto _ : state) {
-    if (queued == 0) {
-      state.PauseTiming();
-      QueueTenantAnswers();
-      queued = kBatch;
-      state.ResumeTiming();
-    }
-    --queued;
     AccountServer_TenantInfo info;
     AccountServer_Error* error = AccountServer_Client_GetTenantInfo(&query, &info);
     if (error != nullptr || info.name != "Tenant One") ++failures;
@@ -47,8 +27,7 @@ void BM_TenantQueryInline(benchmark::State& state) {
   }
   AccountServer_DeleteError(AccountServer_Client_Stop());
   AccountServer_Client_Uninitialize();
-  FakeHttp::Reset();
-  if (failures != 0) state.SkipWithError("a tenant query over the fake libhttp failed");
+  if (failures != 0) state.SkipWithError("a tenant query over the inline libhttp failed");
 }
 BENCHMARK(BM_TenantQueryInline);
 
