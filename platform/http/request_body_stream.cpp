@@ -85,7 +85,9 @@ void RequestBodyStream::WriteAsync(const BlockList& blocks,
     if (abortReason_.IsFailure()) {
       outcome = abortReason_;
     } else {
+      // Empty blocks add nothing to send (a request without a body writes one).
       for (const Block& block : blocks) {
+        if (block.size == 0) continue;
         blocks_.push_back(block);
         bytesWritten_ += block.size;
       }
