@@ -9,54 +9,13 @@
 
 #include "account_server/error.h"
 #include "http/http_library.h"
+#include "tenant_response.h"
 
 namespace {
-
-const char kTenantAnswer[] = R"({"name":"Tenant One","parent_id":"root"})";
-
-class NoHeaders : public Http::Headers {
- public:
-  void Visit(Http::HeaderVisitor&) const override {}
-  bool Get(const std::string&, std::string&) const override { return false; }
-  void Set(const std::string&, const std::string&) override {}
-  bool Add(const std::string&, const std::string&) override { return false; }
-};
 
 class DoneJob : public Http::Async::Job {
  public:
   void Cancel() override {}
-};
-
-class AnswerBody : public Http::Body {
- public:
-  explicit AnswerBody(std::string text) : text_(std::move(text)) {}
-  bool IsBuffered() const override { return true; }
-  const uint8_t* Data(uint32_t) const override {
-    return reinterpret_cast<const uint8_t*>(text_.data());
-  }
-  uint32_t Size() const override { return static_cast<uint32_t>(text_.size()); }
-  std::shared_ptr<Http::Async::Job> AsyncWrite(Http::Streams::AsyncOutputStream&,
-                                               Http::Async::ActionHandler& handler) override {
-    handler.OnComplete(Common::Error());
-    return std::make_shared<DoneJob>();
-  }
-
- private:
-  std::string text_;
-};
-
-class Answer : public Http::Response {
- public:
-  Answer() : body_(kTenantAnswer) {}
-  uint16_t GetStatusCode() const override { return 200; }
-  Http::Version GetVersion() const override { return Http::Version::Http11; }
-  std::string GetReason() const override { return "OK"; }
-  const Http::Headers& GetHeaders() const override { return headers_; }
-  Http::Body* GetBody() const override { return &body_; }
-
- private:
-  NoHeaders headers_;
-  mutable AnswerBody body_;
 };
 
 // Keeps the blocks a body writes, as libhttp's stream does, and completes at once.
@@ -110,7 +69,7 @@ class InlineSession : public Http::Client::Session {
                                          std::unique_ptr<Http::Response>& response,
                                          Http::Async::ActionHandler& handler) override {
     if (request) bytesRead_ += ReadRequest(*request);
-    response = std::make_unique<Answer>();
+    response = std::make_unique<Bench::TenantResponse>();
     handler.OnComplete(Common::Error());
     return std::make_shared<DoneJob>();
   }

@@ -12,10 +12,9 @@
 #include "core/common/http_error_import.h"
 #include "enterprise/rest_api/common/impl/http_format.h"
 #include "fake_http/fake_http.h"
-#include "http/block_chain_body.h"
 #include "http/http_library.h"
-#include "http/std_map_headers.h"
 #include "micro_chains.h"
+#include "tenant_response.h"
 
 namespace {
 
@@ -60,22 +59,8 @@ void BM_ImportHttpError512(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportHttpError512);
 
-class TenantResponse : public Http::Response {
- public:
-  explicit TenantResponse(const std::string& body) : body_(body) {}
-  uint16_t GetStatusCode() const override { return 200; }
-  Http::Version GetVersion() const override { return Http::Version::Http11; }
-  std::string GetReason() const override { return "OK"; }
-  const Http::Headers& GetHeaders() const override { return headers_; }
-  Http::Body* GetBody() const override { return &body_; }
-
- private:
-  Http::StdMapHeaders headers_;
-  mutable Http::StringBody body_;
-};
-
 void BM_ParseJsonTenantAnswer(benchmark::State& state) {
-  const TenantResponse response(R"({"name":"Tenant One","parent_id":"root"})");
+  const Bench::TenantResponse response;
   for (auto _ : state) benchmark::DoNotOptimize(RestApi::ParseJson(response));
 }
 BENCHMARK(BM_ParseJsonTenantAnswer);

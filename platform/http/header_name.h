@@ -3,6 +3,7 @@
 #define PLATFORM_HTTP_HEADER_NAME_H
 
 #include <string>
+#include <string_view>
 
 namespace Http {
 namespace Library {
@@ -11,7 +12,8 @@ struct CaseInsensitiveLess {
   bool operator()(const std::string& a, const std::string& b) const;
 };
 
-bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+// b is a name known at compile time, so no string is made to compare with it.
+bool EqualsIgnoringCase(const std::string& a, std::string_view b);
 
 }  // namespace Library
 }  // namespace Http
