@@ -31,24 +31,30 @@ class ContextPool {
   std::vector<std::unique_ptr<TransferContext>> idle_;  // the most recent last
 };
 
-// A context checked out of a pool, given back when the lease ends.
+// A context checked out of a pool, given back (or freed, once discarded) when the
+// lease ends.
 class ContextLease {
  public:
   ContextLease(ContextPool& pool, size_t maxIdle) : pool_(pool), maxIdle_(maxIdle) {}
   ContextLease(const ContextLease&) = delete;
   ContextLease& operator=(const ContextLease&) = delete;
-  ~ContextLease() { pool_.Return(std::move(context_), maxIdle_); }
+  ~ContextLease() {
+    if (reusable_) pool_.Return(std::move(context_), maxIdle_);
+  }
 
   // Null when libcurl cannot make a context.
   TransferContext* CheckOut() {
     context_ = pool_.CheckOut();
     return context_.get();
   }
+  // The context is freed instead of going back to the pool.
+  void Discard() { reusable_ = false; }
 
  private:
   ContextPool& pool_;
   size_t maxIdle_;
   std::unique_ptr<TransferContext> context_;
+  bool reusable_ = true;
 };
 
 }  // namespace Library

@@ -39,13 +39,10 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
   return PerformExchange(*context, transfer, settings, plan, body, deadline, response);
 }
 
-// Faults of the request's objects or of memory end the exchange as a failure, so
-// that the completion guarantee holds.
-Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
-                              const EffectiveSettings& settings, ContextLease& lease,
-                              const Request& request, std::unique_ptr<ReceivedResponse>& response) {
+// The failure for the exception being handled.
+Common::Error FaultFailure() {
   try {
-    return RunExchange(client, transfer, settings, lease, request, response);
+    throw;
   } catch (const Common::Error& thrown) {
     Common::Error failure = MakeError(HTTP_HERE(), Code::kSetupFailed, "The request failed.");
     return failure.SetCause(thrown);
@@ -57,8 +54,22 @@ Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
   }
 }
 
+// Faults of the request's objects or of memory end the exchange as a failure, so
+// that the completion guarantee holds. What the context's handles hold is not known
+// after a fault, so the context is not used again.
+Common::Error GuardedExchange(HttpClient& client, ActiveTransfer& transfer,
+                              const EffectiveSettings& settings, ContextLease& lease,
+                              const Request& request, std::unique_ptr<ReceivedResponse>& response) {
+  try {
+    return RunExchange(client, transfer, settings, lease, request, response);
+  } catch (...) {
+    lease.Discard();
+    return FaultFailure();
+  }
+}
+
 // Releases the admitted transfer once the handler has returned (or thrown), before
-// its context goes back to the pool.
+// its context goes back to the pool or is freed.
 class AdmissionRelease {
  public:
   AdmissionRelease(HttpClient& client, ActiveTransfer& transfer)
