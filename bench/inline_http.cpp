@@ -5,7 +5,6 @@
 // no record and takes no lock: what the benchmark measures is the library's work.
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "account_server/error.h"
 #include "http/http_library.h"
@@ -75,7 +74,7 @@ class InlineSession : public Http::Client::Session {
   }
 
  private:
-  size_t bytesRead_ = 0;  // keeps the reads from being optimised away
+  size_t bytesRead_ = 0;  // what was read, so that the reads have a use
 };
 
 }  // namespace

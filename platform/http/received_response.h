@@ -70,7 +70,7 @@ class ReceivedResponse : public Response {
   Body* GetBody() const override { return &body_; }
 
  private:
-  // Held in place: one allocation for the whole response object.
+  // Held in place rather than allocated apart.
   StatusLine status_;
   ReceivedHeaders headers_;
   mutable ReceivedBody body_;  // the interface hands the body out from a const response
