@@ -7,14 +7,6 @@ namespace Http {
 namespace Library {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return std::string_view();
-  size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 void Append(HeaderFieldMap& fields, const std::string& name, std::string_view value) {
   auto inserted = fields.emplace(name, std::string(value));
   if (!inserted.second) {
@@ -26,6 +18,14 @@ void Append(HeaderFieldMap& fields, const std::string& name, std::string_view va
 
 }  // namespace
 
+std::string_view TrimBlanks(std::string_view text) {
+  const char* blanks = " \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return std::string_view();
+  size_t last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
 void SplitFieldLines(const std::string& rawLines, HeaderFieldMap& fields) {
   std::string_view rest(rawLines);
   std::string lastName;
@@ -34,13 +34,13 @@ void SplitFieldLines(const std::string& rawLines, HeaderFieldMap& fields) {
     std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
     rest.remove_prefix(line.size());
     if (line[0] == ' ' || line[0] == '\t') {
-      if (!lastName.empty()) Append(fields, lastName, Trim(line));
+      if (!lastName.empty()) Append(fields, lastName, TrimBlanks(line));
       continue;
     }
     size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) continue;
-    lastName = std::string(Trim(line.substr(0, colon)));
-    Append(fields, lastName, Trim(line.substr(colon + 1)));
+    lastName = std::string(TrimBlanks(line.substr(0, colon)));
+    Append(fields, lastName, TrimBlanks(line.substr(colon + 1)));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "header_name.h"
 
@@ -17,6 +18,9 @@ using HeaderFieldMap = std::map<std::string, std::string, CaseInsensitiveLess>;
 // obsolete folded line continues the previous field, and a line without a name is
 // skipped.
 void SplitFieldLines(const std::string& rawLines, HeaderFieldMap& fields);
+
+// text without leading and trailing spaces, tabs, CRs and LFs.
+std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace Library
 }  // namespace Http

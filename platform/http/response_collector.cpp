@@ -4,19 +4,13 @@
 #include <string_view>
 #include <utility>
 
+#include "header_fields.h"
+
 namespace Http {
 namespace Library {
 namespace {
 
 constexpr size_t kHeaderReserve = 512;
-
-std::string_view Trim(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return std::string_view();
-  size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -39,7 +33,7 @@ void ResponseCollector::OnStatusLine(std::string_view line) {
   size_t reasonStart =
       codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
   if (reasonStart != std::string_view::npos) {
-    status_.reason = std::string(Trim(line.substr(reasonStart + 1)));
+    status_.reason = std::string(TrimBlanks(line.substr(reasonStart + 1)));
   }
 }
 

@@ -58,8 +58,7 @@ std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
                                                          Http::Method method,
                                                          const HeaderMap& headers,
                                                          const std::string& body) {
-  std::unique_ptr<Http::Body> content = std::make_unique<Http::StringBody>(body);
-  return std::make_unique<Http::SimpleRequest>(url, method, headers, std::move(content));
+  return CreateStringRequest(url, method, HeaderMap(headers), body);
 }
 
 std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,

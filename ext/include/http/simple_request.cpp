@@ -28,11 +28,7 @@ std::unique_ptr<Body> BorrowBody(const Body& source) {
 
 SimpleRequest::SimpleRequest(const std::string& url, Method method, const HeaderMap& headers,
                              std::unique_ptr<Body> body)
-    : id_(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))),
-      method_(method),
-      uri_(url),
-      headers_(headers),
-      body_(OrEmptyChain(std::move(body))) {}
+    : SimpleRequest(url, method, HeaderMap(headers), std::move(body)) {}
 
 SimpleRequest::SimpleRequest(const std::string& url, Method method, HeaderMap&& headers,
                              std::unique_ptr<Body> body)
