@@ -51,6 +51,8 @@ class AnchorCaller : public LoadCaller {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, target_.userAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, AppendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body_);
+    // No proxy from the environment, as libhttp: the exchanges stay on loopback.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
   }
 
   bool Call() override { return operation_ == Operation::kTenant ? GetTenant() : GetToken(); }

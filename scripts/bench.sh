@@ -91,10 +91,10 @@ nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" &
 nginx_pid=$!
 base="http://127.0.0.1:$port"
 for _ in $(seq 50); do
-  curl -sf -o /dev/null "$base/api/account_server/v2/tenants/ready" && break
+  curl -sf --noproxy '*' -o /dev/null "$base/api/account_server/v2/tenants/ready" && break
   sleep 0.1
 done
-curl -sf -o /dev/null "$base/api/account_server/v2/tenants/ready" \
+curl -sf --noproxy '*' -o /dev/null "$base/api/account_server/v2/tenants/ready" \
   || { echo "bench: nginx did not answer on $base" >&2; cat "$work/error.log" >&2; exit 1; }
 
 url_of() { [ "$1" = token ] && echo "$base/idp/token" || echo "$base/api/account_server/v2/tenants/tenant-1"; }

@@ -113,7 +113,7 @@ section "A retried exchange with its log lines"
 fault='{"action": "status", "method": "GET", "status": 502, "count": 1,
         "path_prefix": "/api/account_server/v2/tenants/"}'
 printf '$ curl -X POST %s/_faults -d %s\n' "$base_url" "'$(echo $fault)'"
-curl -sS -X POST "$base_url/_faults" -H 'Content-Type: application/json' -d "$fault"
+curl -sS --noproxy '*' -X POST "$base_url/_faults" -H 'Content-Type: application/json' -d "$fault"
 echo
 show "$cli" tenant --id "$tenant" --retries 2 --retry-delay 1 2>&1
 

@@ -15,7 +15,9 @@ struct Retry {
   bool enabled = false;
   // Total number of exchanges, the first included; 1 or less means one exchange.
   int32_t attempts = 1;
-  // Pause before each further attempt, in whole seconds.
+  // Pause before each further attempt, in whole seconds. AccountServer_Client_Stop
+  // and AccountServer_Client_Uninitialize end every call's pause (its later
+  // attempts then fail at once); AccountServer_Client_Run makes pauses last again.
   uint32_t delaySeconds = 0;
   // Decides whether a failure is retried. For a failure that came with a response
   // it receives a status error (codes 0x0247xxxx) built from that response.

@@ -150,15 +150,12 @@ TEST_F(FaultTest, AttemptsCountExchangesThatReachTheServer) {
   }
 }
 
+// A label of 64 bytes cannot be put in a DNS query (63 at most), so the resolver
+// fails on the machine itself and no query leaves it, whatever resolver is set up.
 TEST_F(FaultTest, AnUnresolvableHostFailsWithinTheBound) {
   AccountServer_TenantInfo info;
-  Outcome outcome = QueryTenant("http://nonexistent.invalid", info);
-  ASSERT_EQ(outcome.Codes().size(), 2u) << outcome.Text();
-  EXPECT_EQ(outcome.Codes()[0], Code::kUnavailable);
-  // Offline, resolution fails at once; with a resolver that does not answer, the
-  // time-out ends it.
-  EXPECT_TRUE(outcome.Codes()[1] == HttpCode::kConnectFailed ||
-              outcome.Codes()[1] == HttpCode::kTimedOut)
+  Outcome outcome = QueryTenant("http://" + std::string(64, 'u') + ".invalid", info);
+  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kConnectFailed}))
       << outcome.Text();
   EXPECT_EQ(info.name, "untouched");
 }

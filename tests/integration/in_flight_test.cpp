@@ -1,13 +1,17 @@
 // Calls in flight: Stop and Uninitialize wake every waiting caller, a retry pause
-// ends in the stopped error, and hundreds of concurrent callers each get exactly
-// their own one result.
+// ends at the Stop in the stopped error, and hundreds of concurrent callers each
+// get exactly their own one result.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "client_fixture.h"
@@ -115,6 +119,62 @@ TEST_F(InFlightTest, AStopDuringARetryPauseMakesTheLaterAttemptsFailAtOnce) {
   EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kNotRunning})) << outcome.Text();
   EXPECT_EQ(server.Connections(), 1);
   EXPECT_NE(log.All().find("Reattempts are over"), std::string::npos) << log.All();
+}
+
+// 3 attempts 4 s apart used to keep the caller 8 s after the Stop. The later attempts
+// fail at once, so the call ends with the chain it gets when the client is stopped
+// right before its next attempt.
+TEST_F(InFlightTest, AStopEndsARetryPauseAndTheCallReturnsAtOnce) {
+  RawServer server(CloseAtOnce());
+  const auto call = [&](uint32_t delaySeconds,
+                        const std::function<bool(const Common::Error&)>& filter) {
+    AccountServer_InfoQuery query = InfoQuery(server.BaseUrl(), "t1");
+    query.retry.attempts = 3;
+    query.retry.delaySeconds = delaySeconds;
+    query.retry.shouldRetry = filter;
+    AccountServer_TenantInfo info;
+    return Take(AccountServer_Client_GetTenantInfo(&query, &info));
+  };
+  LogCapture log;
+  std::future<Outcome> paused = std::async(std::launch::async, [&] { return call(4, nullptr); });
+  EXPECT_TRUE(log.WaitFor("Schedule retry #'1'"));
+  Outcome stop = Take(AccountServer_Client_Stop());
+  EXPECT_FALSE(stop.failed) << stop.Text();
+  ASSERT_EQ(paused.wait_for(std::chrono::seconds(3) * SlowFactor()), std::future_status::ready)
+      << "the caller still sleeps after the Stop";
+  const Outcome outcome = paused.get();
+  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kNotRunning})) << outcome.Text();
+
+  StartClient(QuickSettings());
+  bool first = true;
+  const Outcome stoppedBeforeTheNextAttempt = call(0, [&first](const Common::Error& error) {
+    if (std::exchange(first, false)) Take(AccountServer_Client_Stop());
+    return error.FindCode(Code::kUnavailable).IsFailure();
+  });
+  EXPECT_EQ(outcome.bytes, stoppedBeforeTheNextAttempt.bytes) << outcome.Text() << "\n---\n"
+                                                              << stoppedBeforeTheNextAttempt.Text();
+  EXPECT_EQ(server.Connections(), 2) << "one exchange per call before its Stop";
+}
+
+// Uninitialize stops the client too; the later attempts find no client at all.
+TEST_F(InFlightTest, AnUninitializeEndsARetryPauseToo) {
+  RawServer server(CloseAtOnce());
+  LogCapture log;
+  std::future<Outcome> paused = std::async(std::launch::async, [&] {
+    AccountServer_InfoQuery query = InfoQuery(server.BaseUrl(), "t1");
+    query.retry.attempts = 3;
+    query.retry.delaySeconds = 4;
+    AccountServer_TenantInfo info;
+    return Take(AccountServer_Client_GetTenantInfo(&query, &info));
+  });
+  EXPECT_TRUE(log.WaitFor("Schedule retry #'1'"));
+  AccountServer_Client_Uninitialize();
+  ASSERT_EQ(paused.wait_for(std::chrono::seconds(3) * SlowFactor()), std::future_status::ready)
+      << "the caller still sleeps after the Uninitialize";
+  const Outcome outcome = paused.get();
+  EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kNotInitialized}))
+      << outcome.Text();
+  EXPECT_EQ(server.Connections(), 1);
 }
 
 TEST_F(InFlightTest, ConcurrentCallersEachGetTheirOwnSingleResult) {

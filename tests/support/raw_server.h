@@ -39,6 +39,9 @@ struct SeenRequest {
 
 class RawServer;
 
+// The loopback address a server listens on.
+enum class Loopback { kIpv4, kIpv6 };
+
 // One accepted connection, as its script sees it.
 class Peer {
  public:
@@ -70,14 +73,16 @@ class RawServer {
  public:
   using Script = std::function<void(Peer&)>;
 
-  // Listens on 127.0.0.1 on a free port; with tls, speaks TLS with that certificate.
-  explicit RawServer(Script script, const TlsFiles* tls = nullptr);
+  // Listens on 127.0.0.1 (or ::1) on a free port; with tls, speaks TLS with that
+  // certificate. Throws std::runtime_error when it cannot listen.
+  explicit RawServer(Script script, const TlsFiles* tls = nullptr,
+                     Loopback loopback = Loopback::kIpv4);
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
   ~RawServer();
 
   uint16_t Port() const { return port_; }
-  // "http://127.0.0.1:PORT", or https with TLS.
+  // "http://127.0.0.1:PORT" (or "http://[::1]:PORT"), or https with TLS.
   std::string BaseUrl() const;
   int Connections() const;
   size_t BytesReceived() const;
@@ -94,6 +99,7 @@ class RawServer {
   void CountBytes(size_t n);
 
   Script script_;
+  Loopback loopback_;
   std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> tls_{nullptr, SSL_CTX_free};
   int listener_ = -1;
   uint16_t port_ = 0;

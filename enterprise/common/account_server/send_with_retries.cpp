@@ -1,9 +1,7 @@
 // The retry loop and its log lines.
 #include "enterprise/common/account_server/send_with_retries.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "enterprise/common/account_server/http_status_messages.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
+#include "enterprise/common/account_server/retry_pause.h"
 #include "logging/logging.h"
 
 namespace AccountServer {
@@ -47,18 +46,11 @@ bool ShouldRetry(const std::string& url, const Common::Retry& retry, const Commo
 
 }  // namespace
 
-void SleepSeconds(uint32_t seconds) {
-  if (seconds == 0) return;
-  timespec remaining{static_cast<time_t>(seconds), 0};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
-}
-
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
                               Http::Client::RequestSession& session, Http::Request& request,
                               const Common::Retry& retry,
                               std::unique_ptr<Http::Response>& response) {
-  return SendWithRetries(tag, url, session, request, retry, response, SleepSeconds);
+  return SendWithRetries(tag, url, session, request, retry, response, PauseBeforeRetry);
 }
 
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,

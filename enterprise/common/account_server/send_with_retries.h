@@ -19,19 +19,17 @@ namespace AccountServer {
 // Pauses the calling thread for whole seconds.
 using Sleeper = std::function<void(uint32_t seconds)>;
 
-// One nanosleep for the whole pause, resumed with the remaining time when a signal
-// ends it early. 0 returns at once.
-void SleepSeconds(uint32_t seconds);
-
 // Runs ExecuteRequest until it succeeds, the policy declines a failure, or the
 // attempts are used up; returns the last exchange's error. url is used only in
-// messages and log lines. response ends with the last response received.
+// messages and log lines. response ends with the last response received. The
+// pauses are PauseBeforeRetry's: a Stop of the client ends them, and the later
+// attempts run (and fail) at once, so the result is the one they would have had.
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
                               Http::Client::RequestSession& session, Http::Request& request,
                               const Common::Retry& retry,
                               std::unique_ptr<Http::Response>& response);
 
-// The same with the pause taken by sleep instead of SleepSeconds.
+// The same with the pause taken by sleep instead of PauseBeforeRetry.
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
                               Http::Client::RequestSession& session, Http::Request& request,
                               const Common::Retry& retry, std::unique_ptr<Http::Response>& response,

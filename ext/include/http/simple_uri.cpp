@@ -31,6 +31,21 @@ size_t Find(const std::string& text, char c, size_t begin, size_t end) {
   return found < end ? found : end;
 }
 
+// After the last "@" of the authority: a host never holds one, so whatever comes
+// before it is user information and must not be taken for the host.
+size_t HostStart(const std::string& text, size_t begin, size_t end) {
+  if (end == begin) return begin;
+  const size_t at = text.rfind('@', end - 1);
+  return at != std::string::npos && at >= begin ? at + 1 : begin;
+}
+
+// The colons of an IPv6 literal ("[::1]") are not the port's.
+size_t PortSearchStart(const std::string& text, size_t host, size_t end) {
+  if (host >= end || text[host] != '[') return host;
+  const size_t close = Find(text, ']', host, end);
+  return close < end ? close : host;
+}
+
 }  // namespace
 
 SimpleUri::SimpleUri(const std::string& url) {
@@ -46,8 +61,10 @@ SimpleUri::SimpleUri(const std::string& url) {
   }
   const size_t slash = Find(url, '/', authority, end);
   const size_t authorityEnd = slash < query ? slash : query;
-  const size_t portColon = Find(url, ':', authority, authorityEnd);
-  authority_.host = url.substr(authority, portColon - authority);
+  const size_t host = HostStart(url, authority, authorityEnd);
+  userInfo_ = host != authority;
+  const size_t portColon = Find(url, ':', PortSearchStart(url, host, authorityEnd), authorityEnd);
+  authority_.host = url.substr(host, portColon - host);
   if (portColon < authorityEnd) authority_.port = ParsePort(url, portColon + 1, authorityEnd);
   if (slash < query) path_.path = url.substr(slash, query - slash);
   if (query != end) query_ = url.substr(query + 1);
@@ -60,6 +77,7 @@ SimpleUri::SimpleUri(const Uri& source) {
     authority_ = same->authority_;
     path_ = same->path_;
     query_ = same->query_;
+    userInfo_ = same->userInfo_;
     return;
   }
   scheme_ = source.GetScheme();

@@ -21,14 +21,21 @@ class StdMapUriQuery : public UriQuery {
 class SimpleUri : public Uri {
  public:
   SimpleUri() = default;
-  // Splits [scheme "://"] host [":" port] [path] ["?" query] without validating
-  // or decoding anything. The authority ends at the first "/" after it, or at the
-  // first "?" when that comes earlier; a "://" after the first "?" belongs to the
-  // query. The fragment is never filled: a "#" stays in the path or query.
+  // Splits [scheme "://"] [userinfo "@"] host [":" port] [path] ["?" query]
+  // without validating or decoding anything. The authority ends at the first "/"
+  // after it, or at the first "?" when that comes earlier; a "://" after the first
+  // "?" belongs to the query. The host starts after the authority's last "@" (the
+  // user information is only flagged, never stored) and keeps the brackets of an
+  // IPv6 literal, whose colons do not start the port. The fragment is never
+  // filled: a "#" stays in the path or query.
   explicit SimpleUri(const std::string& url);
-  // Scheme, authority, path record and query of source; fragment and query object
-  // start empty.
+  // Scheme, authority, path record and query of source, and the user information
+  // flag of a SimpleUri source; fragment and query object start empty.
   explicit SimpleUri(const Uri& source);
+
+  // Whether the parsed authority held user information ("user@", "user:pw@"),
+  // which the authority record does not carry.
+  bool HasUserInfo() const { return userInfo_; }
 
   std::string GetScheme() const override { return scheme_; }
   void SetScheme(const std::string& scheme) override { scheme_ = scheme; }
@@ -51,6 +58,7 @@ class SimpleUri : public Uri {
   std::string query_;
   StdMapUriQuery uriQuery_;
   std::string fragment_;
+  bool userInfo_ = false;
 };
 
 }  // namespace Http

@@ -14,6 +14,7 @@ struct UrlCase {
   uint32_t port;
   std::string path;
   std::string query;
+  bool userInfo = false;
 };
 
 const UrlCase kUrlCases[] = {
@@ -37,6 +38,22 @@ const UrlCase kUrlCases[] = {
     {"h?x=http://a/b", "", "h", 0, "", "x=http://a/b"},
     {"?://h/p", "", "", 0, "", "://h/p"},
     {"abc://?x", "abc", "", 0, "", "x"},
+    // User information is flagged, not stored, and never taken for the host or port.
+    {"http://localhost:8081@127.0.0.1:9090/p", "http", "127.0.0.1", 9090, "/p", "", true},
+    {"http://user:pw@host", "http", "host", 0, "", "", true},
+    {"http://someuser@host/p", "http", "host", 0, "/p", "", true},
+    {"http://@host/p", "http", "host", 0, "/p", "", true},
+    {"http://a@b@c:1/", "http", "c", 1, "/", "", true},
+    {"http://u:p@[::1]:81/", "http", "[::1]", 81, "/", "", true},
+    {"u@h:81/p", "", "h", 81, "/p", "", true},
+    // An "@" after the authority is no user information.
+    {"http://h/p@q", "http", "h", 0, "/p@q", ""},
+    {"http://h?x=a@b:1", "http", "h", 0, "", "x=a@b:1"},
+    // IPv6 literals keep their brackets; their colons do not start the port.
+    {"http://[::1]:8080/p", "http", "[::1]", 8080, "/p", ""},
+    {"http://[::1]/p", "http", "[::1]", 0, "/p", ""},
+    {"http://[fe80::1%25lo]:81?q", "http", "[fe80::1%25lo]", 81, "", "q"},
+    {"http://[::1/p", "http", "[", 0, "/p", ""},
 };
 
 TEST(SimpleUriTest, ParsesUrlTexts) {
@@ -50,6 +67,8 @@ TEST(SimpleUriTest, ParsesUrlTexts) {
     EXPECT_EQ(uri.GetQuery(), c.query);
     EXPECT_EQ(uri.GetFragment(), "");
     EXPECT_EQ(uri.GetAuthority().userName, "");
+    EXPECT_EQ(uri.GetAuthority().password, "");
+    EXPECT_EQ(uri.HasUserInfo(), c.userInfo);
   }
 }
 
@@ -80,6 +99,14 @@ TEST(SimpleUriTest, CopyCarriesEverythingButFragment) {
   EXPECT_EQ(copy.GetPath().parameters, "p");
   EXPECT_EQ(copy.GetQuery(), "q");
   EXPECT_EQ(copy.GetFragment(), "");
+}
+
+// Every attempt sends a copy of the request, so the flag must survive copying.
+TEST(SimpleUriTest, CopyCarriesTheUserInfoFlag) {
+  for (const bool userInfo : {true, false}) {
+    const Http::SimpleUri source(userInfo ? "http://u:pw@h/p" : "http://h/p");
+    EXPECT_EQ(Http::SimpleUri(static_cast<const Http::Uri&>(source)).HasUserInfo(), userInfo);
+  }
 }
 
 TEST(SimpleUriTest, AppendQueryJoinsWithAmpersandUnencoded) {

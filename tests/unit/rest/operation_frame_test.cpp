@@ -1,6 +1,7 @@
 // The frame every operation runs in: no client means no session and the
-// not-initialized error; each call creates one session with the right settings and
-// deletes it; exceptions of the HTTP library reach the host after clean-up.
+// not-initialized error; a base URL with user information is refused before any
+// session; each call creates one session with the right settings and deletes it;
+// exceptions of the HTTP library reach the host after clean-up.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -49,18 +50,18 @@ struct Operation {
   std::function<AccountServer_Error*(Results&)> call;
 };
 
-std::vector<Operation> AllOperations(bool tokenRetries) {
+std::vector<Operation> AllOperations(bool tokenRetries, const std::string& base = kBase) {
   AccountServer_InfoQuery query;
-  query.baseUrl = kBase;
+  query.baseUrl = base;
   query.id = "42";
   query.accessToken = "tok";
   AccountServer_RegisterAuthClientParams registration;
-  registration.baseUrl = kBase;
+  registration.baseUrl = base;
   AccountServer_UnregisterAuthClientParams unregistration;
-  unregistration.baseUrl = kBase;
+  unregistration.baseUrl = base;
   unregistration.clientId = "c";
   AccountServer_ClientTokenParams token;
-  token.baseUrl = kBase;
+  token.baseUrl = base;
   token.retry.enabled = tokenRetries;
   return {
       {"AccountServer_Client_GetTenantInfo",
@@ -100,6 +101,52 @@ TEST_F(OperationFrameTest, EveryOperationBeforeInitializeFailsWithoutSession) {
   }
   EXPECT_TRUE(FakeHttp::GetCalls().sessions.empty());
   EXPECT_TRUE(FakeHttp::GetCalls().requests.empty());
+}
+
+// The parser would take "user" or "localhost:8081" for the host, and libcurl would
+// send the name as Basic credentials; the password must not be quoted anywhere.
+TEST_F(OperationFrameTest, ABaseUrlWithUserInformationIsRefusedWithNothingSent) {
+  const char* const bases[] = {
+      "http://localhost:8081@127.0.0.1:9090",
+      "http://user:pw-6d1e8d88@as.test",
+      "https://someuser@as.test:443",
+      "http://user:pw-6d1e8d88@[::1]:9090",
+  };
+  for (const char* base : bases) {
+    for (const bool tokenRetries : {false, true}) {
+      for (const Operation& operation : AllOperations(tokenRetries, base)) {
+        SCOPED_TRACE(std::string(base) + " " + operation.name);
+        Results results;
+        AccountServer_Error* handle = operation.call(results);
+        const std::string bytes = HandleBytes(handle);
+        const std::vector<DecodedRecord> chain = TakeChain(handle);
+        ASSERT_EQ(chain.size(), 1u);
+        EXPECT_EQ(chain[0].code, 0x02950031u);
+        EXPECT_EQ(chain[0].message,
+                  "The base URL holds user information (a name or password before \"@\"); the "
+                  "request was not sent.");
+        EXPECT_EQ(chain[0].Function(), operation.name);
+        EXPECT_EQ(chain[0].File(), "enterprise/common/account_server/dll/api");
+        for (const char* secret : {"pw-6d1e8d88", "8081", "someuser"}) {
+          EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+        }
+        results.ExpectUnchanged();
+      }
+    }
+  }
+  EXPECT_TRUE(FakeHttp::GetCalls().sessions.empty());
+  EXPECT_TRUE(FakeHttp::GetCalls().requests.empty());
+  EXPECT_TRUE(Lines().empty());
+}
+
+// An "@" after the authority is part of the request, not user information.
+TEST_F(OperationFrameTest, AnAtSignAfterTheAuthorityIsSent) {
+  AccountServer_InfoQuery query = Query("user@host");
+  query.baseUrl = "http://as.test/base@path";
+  AccountServer_TenantInfo tenant;
+  AccountServer_DeleteError(AccountServer_Client_GetTenantInfo(&query, &tenant));
+  EXPECT_EQ(OnlyRequest().url,
+            "http://as.test/base@path/api/account_server/v2/tenants/user%40host");
 }
 
 TEST_F(OperationFrameTest, FailedOperationsLeaveEveryResultUnchanged) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account_server/client.h"
@@ -257,6 +260,55 @@ TEST_F(SendWithRetriesTest, FilterExceptionsPassThrough) {
   AccountServer_TenantInfo tenant;
   EXPECT_THROW(AccountServer_Client_GetTenantInfo(&query, &tenant), std::logic_error);
   EXPECT_EQ(Requests().size(), 1u);
+}
+
+// The later attempts run at once after the Stop, so the call ends with the chain and
+// the final line it gets when it does not pause at all.
+TEST_F(SendWithRetriesTest, AStopDuringAPauseEndsItWithTheChainOfACallWithoutPauses) {
+  struct Run {
+    std::string bytes;
+    std::vector<CapturedLine> lines;
+  };
+  const auto run = [this](uint32_t delaySeconds, bool stopInThePause) {
+    FakeHttp::Reset();
+    for (int i = 0; i < 3; ++i) FakeHttp::PushReply(Unreachable());
+    std::promise<void> pausing;
+    bool first = true;
+    AccountServer_InfoQuery query = Query();
+    query.retry.attempts = 3;
+    query.retry.delaySeconds = delaySeconds;
+    // Judged right before the first pause; the built-in rule's answer.
+    query.retry.shouldRetry = [&](const Common::Error& error) {
+      if (std::exchange(first, false)) pausing.set_value();
+      return error.FindCode(0x02950004).IsFailure();
+    };
+    const size_t linesBefore = Lines().size();
+    std::future<std::string> call = std::async(std::launch::async, [&] {
+      AccountServer_TenantInfo tenant;
+      AccountServer_Error* error = AccountServer_Client_GetTenantInfo(&query, &tenant);
+      const std::string bytes = HandleBytes(error);
+      AccountServer_DeleteError(error);
+      return bytes;
+    });
+    pausing.get_future().wait();
+    if (stopInThePause) AccountServer_DeleteError(AccountServer_Client_Stop());
+    EXPECT_EQ(call.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "still pausing after the Stop";
+    Run result{call.get(), Lines()};
+    result.lines.erase(result.lines.begin(), result.lines.begin() + linesBefore);
+    EXPECT_EQ(Requests().size(), 3u);
+    return result;
+  };
+  AccountServer_DeleteError(AccountServer_Client_Run());  // an earlier Uninitialize ended pauses
+  const Run stopped = run(4, true);
+  const Run unpaused = run(0, false);
+  EXPECT_FALSE(stopped.bytes.empty());
+  EXPECT_EQ(stopped.bytes, unpaused.bytes);
+  ASSERT_EQ(stopped.lines.size(), 5u);
+  ASSERT_EQ(unpaused.lines.size(), 5u);
+  EXPECT_EQ(stopped.lines[0].text,
+            "Schedule retry #'1' for '" + std::string(kUrl) + "' in 4 seconds");
+  EXPECT_EQ(stopped.lines[4].text, unpaused.lines[4].text);
 }
 
 // The loop driven directly, with a sleeper that records instead of pausing.

@@ -1,10 +1,12 @@
 // The client lifecycle of the exported interface: the one instance, Initialize,
-// Uninitialize, Run and Stop.
+// Uninitialize, Run and Stop, and the retry pauses that follow the client's state.
 #include <memory>
+#include <mutex>
 
 #include "account_server/client.h"
 #include "core/common/exported_error.h"
 #include "enterprise/common/account_server/dll/global_instance.h"
+#include "enterprise/common/account_server/retry_pause.h"
 #include "http/client_instance.h"
 
 namespace AccountServer {
@@ -15,6 +17,10 @@ constexpr Common::LineTag kStopTag = ApiLineTag("AccountServer_Client_Stop", 96)
 
 // Its destructor at unload destroys an instance the host never uninitialized.
 std::unique_ptr<Http::Client::Instance> g_Instance;
+
+// Run and Stop each change libhttp's state and the retry pauses' together, so that
+// a Run and a Stop racing cannot leave pauses stopped under a running client.
+std::mutex g_RunStopMutex;
 
 // Member 7 (the pool size) is the library's own choice and always 64.
 Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
@@ -41,6 +47,28 @@ Common::Error NotInitialized(const Common::LineTag& tag) {
   return Common::Error(tag, kNotInitializedCode, "Not initialized.");
 }
 
+namespace {
+
+Common::Error RunClient() {
+  if (!g_Instance) return NotInitialized(kRunTag);
+  const std::lock_guard<std::mutex> lock(g_RunStopMutex);
+  Common::Error error = g_Instance->Run();
+  if (!error.IsFailure()) ClientRetryPause().Resume();
+  return error;
+}
+
+// libhttp stops first: a pause that ends here is followed by an attempt that fails
+// at once, as it would have after the whole pause.
+Common::Error StopClient() {
+  if (!g_Instance) return NotInitialized(kStopTag);
+  const std::lock_guard<std::mutex> lock(g_RunStopMutex);
+  Common::Error error = g_Instance->Stop();
+  ClientRetryPause().Stop();
+  return error;
+}
+
+}  // namespace
+
 }  // namespace AccountServer
 
 using AccountServer::g_Instance;
@@ -51,16 +79,16 @@ ACCOUNT_SERVER_API void AccountServer_Client_Initialize(const Http::Client::Sett
   g_Instance = Http::Client::CreateInitializedInstance(local);
 }
 
-ACCOUNT_SERVER_API void AccountServer_Client_Uninitialize() { g_Instance.reset(); }
+// Uninitialize stops the client, so the pauses end as after a Stop.
+ACCOUNT_SERVER_API void AccountServer_Client_Uninitialize() {
+  g_Instance.reset();
+  AccountServer::ClientRetryPause().Stop();
+}
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Run() {
-  const Common::Error error =
-      g_Instance ? g_Instance->Run() : AccountServer::NotInitialized(AccountServer::kRunTag);
-  return Common::ToExportedError(error);
+  return Common::ToExportedError(AccountServer::RunClient());
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Stop() {
-  const Common::Error error =
-      g_Instance ? g_Instance->Stop() : AccountServer::NotInitialized(AccountServer::kStopTag);
-  return Common::ToExportedError(error);
+  return Common::ToExportedError(AccountServer::StopClient());
 }

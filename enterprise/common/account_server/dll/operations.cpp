@@ -1,11 +1,13 @@
 // The seven operations of the exported interface and the frame each runs in:
-// a session from the instance, the operation body, the exported error handle.
+// the base URL check, a session from the instance, the operation body, the
+// exported error handle.
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "account_server/client.h"
 #include "core/common/exported_error.h"
+#include "enterprise/common/account_server/dll/base_url_check.h"
 #include "enterprise/common/account_server/dll/global_instance.h"
 #include "enterprise/common/account_server/rest_api_impl.h"
 #include "http/client_instance.h"
@@ -26,52 +28,57 @@ constexpr Common::LineTag kUnregisterTag =
 constexpr Common::LineTag kTokenTag = ApiLineTag("AccountServer_Client_GetClientToken", 180);
 
 // No session outlives the call: the body may destroy it early, the holder destroys
-// whatever is left. Exceptions pass through to the host after that clean-up.
+// whatever is left. Exceptions pass through to the host after that clean-up. A
+// refused base URL gets no session, so nothing can be sent.
 template <typename Body>
-AccountServer_Error* RunOperation(const Common::LineTag& tag,
+AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string& baseUrl,
                                   const Http::Client::SessionSettings& settings, Body&& body) {
   Common::Error error;
   Http::Client::Instance* instance = AccountServer::GlobalInstance();
   if (instance == nullptr) {
     error = AccountServer::NotInitialized(tag);
   } else {
-    SessionHolder session = instance->CreateSession(settings);
-    error = body(session);
+    error = AccountServer::CheckBaseUrl(tag, baseUrl);
+    if (!error.IsFailure()) {
+      SessionHolder session = instance->CreateSession(settings);
+      error = body(session);
+    }
   }
   return Common::ToExportedError(error);
 }
 
 template <typename Body>
-AccountServer_Error* RunOperation(const Common::LineTag& tag, Body&& body) {
-  return RunOperation(tag, Http::Client::SessionSettings(), std::forward<Body>(body));
+AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string& baseUrl,
+                                  Body&& body) {
+  return RunOperation(tag, baseUrl, Http::Client::SessionSettings(), std::forward<Body>(body));
 }
 
 }  // namespace
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetTenantInfo(
     const AccountServer_InfoQuery* query, AccountServer_TenantInfo* result) {
-  return RunOperation(kTenantTag, [&](SessionHolder& session) {
+  return RunOperation(kTenantTag, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetTenantInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetAgentInfo(
     const AccountServer_InfoQuery* query, AccountServer_AgentInfo* result) {
-  return RunOperation(kAgentTag, [&](SessionHolder& session) {
+  return RunOperation(kAgentTag, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetAgentInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetStorageInfo(
     const AccountServer_InfoQuery* query, AccountServer_StorageInfo* result) {
-  return RunOperation(kStorageTag, [&](SessionHolder& session) {
+  return RunOperation(kStorageTag, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetStorageInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
     const AccountServer_InfoQuery* query, std::string* clientSecret) {
-  return RunOperation(kSecretTag, [&](SessionHolder& session) {
+  return RunOperation(kSecretTag, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetClientSecret(session, *query, *clientSecret);
   });
 }
@@ -79,14 +86,14 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
     const AccountServer_RegisterAuthClientParams* params,
     AccountServer_AuthClientCredentials* credentials) {
-  return RunOperation(kRegisterTag, [&](SessionHolder& session) {
+  return RunOperation(kRegisterTag, params->baseUrl, [&](SessionHolder& session) {
     return AccountServer::RegisterAuthClient(*params, *session, *credentials);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
     const AccountServer_UnregisterAuthClientParams* params) {
-  return RunOperation(kUnregisterTag, [&](SessionHolder& session) {
+  return RunOperation(kUnregisterTag, params->baseUrl, [&](SessionHolder& session) {
     return AccountServer::UnregisterAuthClient(*params, *session);
   });
 }
@@ -96,7 +103,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
   // Without retries the HTTP library makes a single connection attempt (member 4).
   Http::Client::SessionSettings settings;
   if (!params->retry.enabled) settings.connectionAttempts = 1;
-  return RunOperation(kTokenTag, settings, [&](SessionHolder& session) {
+  return RunOperation(kTokenTag, params->baseUrl, settings, [&](SessionHolder& session) {
     return AccountServer::GetClientToken(*params, *session, *accessToken);
   });
 }
