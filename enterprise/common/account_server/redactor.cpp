@@ -47,8 +47,9 @@ std::vector<std::string> SecretForms(std::string_view secret) {
   if (secret.size() < kShortestSecret) return forms;
   const std::string raw(secret);
   for (std::string form : {raw, EncodeFormValue(raw), JsonStringContents(secret)}) {
-    if (std::find(forms.begin(), forms.end(), form) == forms.end())
+    if (std::find(forms.begin(), forms.end(), form) == forms.end()) {
       forms.push_back(std::move(form));
+    }
   }
   std::sort(forms.begin(), forms.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
