@@ -5,8 +5,8 @@
 // bytes that start with the format version and decode completely; the result record
 // is written only on success, and success needs a JSON object answer that passes the
 // query's own checks; every session created is deleted exactly once; no log line or
-// error shows the bearer token (unless the server sent it) or a client secret from
-// a secret answer.
+// error shows the bearer token (even where the server echoed it) or a client secret
+// from a secret answer.
 #include <json/json.h>
 
 #include <cstddef>
@@ -29,15 +29,12 @@ constexpr char kSecret[] = "fuzz-secret-51d0";
 
 constexpr uint16_t kStatuses[] = {200, 200, 200, 201, 204, 404, 409, 502};
 const char kUntouched[] = "untouched";
-std::string answerBody;  // the current input's response body
 
 bool hideSecret = false;  // the current input is a 2xx answer to the secret query
 
-bool AnswerHasToken() { return answerBody.find(kToken) != std::string::npos; }
-
-// No bearer token unless the server sent it, and no client secret at all.
+// No bearer token, even where the server echoed it, and no client secret at all.
 bool ShowsSecret(const std::string& text) {
-  return (text.find(kToken) != std::string::npos && !AnswerHasToken()) ||
+  return text.find(kToken) != std::string::npos ||
          (hideSecret && text.find(kSecret) != std::string::npos);
 }
 
@@ -138,7 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t which = data[0] & 3;
   const uint16_t status = kStatuses[(data[0] >> 2) % 8];
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-  answerBody = body;
   hideSecret = which == 3 && status / 100 == 2;
 
   FakeHttp::Reset();

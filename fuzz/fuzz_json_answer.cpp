@@ -2,7 +2,8 @@
 // ParseJson, the type-checked member reads, the error-reason lookup and the response
 // text. Properties: ParseJson returns a value or throws only its own Common::Error;
 // member reads give jsoncpp's text for strings, booleans and null and refuse every
-// other type without touching the output; nothing else throws.
+// other type without touching the output; nothing else throws; the response text
+// quotes a start of the body within the bound.
 #include <json/json.h>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "account_server/error.h"
+#include "enterprise/common/account_server/answer_quote.h"
 #include "enterprise/common/account_server/json_answer.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/rest_api/common/impl/http_format.h"
@@ -66,6 +68,22 @@ void CheckAnswer(const Json::Value& root) {
   }
 }
 
+// The status, then the body whole when it is short and holds no NUL, else a start of
+// it within the bound followed by the count of bytes left out.
+void CheckResponseText(const std::string& body, const std::string& text) {
+  if (body.empty()) return Check(text == "409", "an empty body adds nothing to the status");
+  const bool whole =
+      body.size() <= AccountServer::kQuotedAnswerBytes && body.find('\0') == std::string::npos;
+  if (whole) return Check(text == "409\n" + body, "a short answer is quoted whole");
+  const size_t note = text.rfind(" ... (");
+  const std::string shown = std::to_string(body.size() - (note - 4));
+  Check(text.compare(0, 4, "409\n") == 0 && note != std::string::npos &&
+            note - 4 <= AccountServer::kQuotedAnswerBytes &&
+            body.compare(0, note - 4, text, 4, note - 4) == 0 &&
+            text.compare(note, std::string::npos, " ... (" + shown + " more bytes not shown)") == 0,
+        "a long answer is quoted as a start of it within the bound, with the count left out");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -85,8 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string reason = AccountServer::GetErrorReason(&response);
   if (!parsed) Check(reason.empty(), "a body that is not JSON has no reason");
 
-  const std::string text = AccountServer::FormatResponse(response);
-  Check(text == (body.empty() ? std::string("409") : "409\n" + body),
-        "the response text is the status and the body");
+  CheckResponseText(body, AccountServer::FormatResponse(response));
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "core/common/error_kinds.h"
 #include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/common/account_server/rest_api_impl.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
@@ -59,6 +60,9 @@ Common::Error CopyCredentials(const Json::Value& answer,
 Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& params,
                                  Http::Client::RequestSession& session,
                                  AccountServer_AuthClientCredentials& credentials) {
+  // The answer carries the issued credentials, so no message quotes it.
+  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kWithhold);
+  const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization},
                           {"X-Apigw-Tenant-Id", params.tenantId}};
   const std::string url = params.baseUrl + kClientsUrlPath;
@@ -79,6 +83,8 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
 
 Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParams& params,
                                    Http::Client::RequestSession& session) {
+  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kQuote);
+  const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization}};
   const std::string url =
       params.baseUrl + kClientsUrlPath + "/" + EncodePathSegment(params.clientId);

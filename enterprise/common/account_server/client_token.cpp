@@ -11,6 +11,7 @@
 #include "core/common/format_template.h"
 #include "core/common/utf.h"
 #include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/common/account_server/rest_api_impl.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
@@ -65,6 +66,9 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
 
 Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
                              Http::Client::RequestSession& session, std::string& accessToken) {
+  // The answer carries the access token, so no message quotes it.
+  const Redactor redactor(params.clientSecret, RestApi::BodyInMessage::kWithhold);
+  const RedactionScope scope(redactor);
   const std::string url = params.baseUrl + "/idp/token";
   const std::unique_ptr<Http::SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Post, TokenHeaders(params), TokenForm(params));

@@ -7,6 +7,7 @@
 
 #include "core/common/format_template.h"
 #include "core/common/utf.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
 
@@ -19,12 +20,18 @@ struct StatusEntry {
   const char16_t* message;
 };
 
+constexpr uint32_t kUnknownStatusCode = 0x02470013;
+
 constexpr StatusEntry kStatusTable[] = {
     {400, 0x0247000A, u"400 - Bad Request: Some content in the request was invalid"},
     {401, 0x0247000B, u"401 - Unauthorized: User must authenticate before making a request"},
     {403, 0x0247000C, u"403 - Forbidden: Policy does not allow current user to do this operation"},
     {404, 0x0247000D, u"404 - Not Found: The requested resource could not be found"},
     {405, 0x0247000E, u"405 - Method Not Allowed: Method is not valid for this endpoint"},
+    // Named for what it is, with the code it always had.
+    {407, kUnknownStatusCode,
+     u"407 - Proxy Authentication Required: The proxy between the client and the server "
+     u"requires authentication"},
     {409, 0x0247000F,
      u"409 - Conflict: This operation conflicted with another operation on this resource"},
     {413, 0x02470010,
@@ -42,8 +49,6 @@ constexpr StatusEntry kStatusTable[] = {
      u"prevents the service from successful start up"},
     {504, 0x02470016, u"504 - Gateway Timeout"},
 };
-
-constexpr uint32_t kUnknownStatusCode = 0x02470013;
 
 constexpr Common::LineTag kStatusErrorTag = RestApiLineTag("SendWithRetries", 164);
 
@@ -75,11 +80,12 @@ std::u16string HttpStatusMessage(uint16_t status) {
 
 Common::Error MakeHttpStatusError(const std::string& url, const Http::Response& response) {
   const uint16_t status = response.GetStatusCode();
+  const std::string uri = RedactionScope::Current().Redact(url);
   const std::u16string message = Common::FormatTemplate(
       std::u16string(kStatusErrorTemplate),
-      std::vector<std::u16string>{Common::Utf8ToUtf16(url), HttpStatusMessage(status),
+      std::vector<std::u16string>{Common::Utf8ToUtf16(uri), HttpStatusMessage(status),
                                   Common::Utf8ToUtf16(FormatResponse(response))});
-  return Common::Error(kStatusErrorTag, HttpStatusErrorCode(status), message, url.c_str(), status);
+  return Common::Error(kStatusErrorTag, HttpStatusErrorCode(status), message, uri.c_str(), status);
 }
 
 }  // namespace AccountServer

@@ -18,7 +18,8 @@ uint32_t HttpStatusErrorCode(uint16_t status);
 std::u16string HttpStatusMessage(uint16_t status);
 
 // An HTTP response record with the status's code and message, the URL text as its
-// "uri" and the status as its "status" parameter.
+// "uri" and the status as its "status" parameter; its texts show what the call's
+// redactor (RedactionScope) lets them show.
 Common::Error MakeHttpStatusError(const std::string& url, const Http::Response& response);
 
 }  // namespace AccountServer

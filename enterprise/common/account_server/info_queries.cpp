@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/common/error_kinds.h"
 #include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "enterprise/common/account_server/request_execution.h"
 #include "enterprise/common/account_server/rest_api_impl.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
@@ -37,13 +39,20 @@ const char kApiPrefix[] = "/api/account_server/v2";
 const char kSupportedCapability[] = "zolt+murin2.0";
 
 // Only these two spellings count as a prefix already present.
-std::string BearerValue(const std::string& token) {
-  if (token.compare(0, 7, "Bearer ") == 0 || token.compare(0, 7, "bearer ") == 0) return token;
-  return "Bearer " + token;
+bool HasBearerPrefix(const std::string& token) {
+  return token.compare(0, 7, "Bearer ") == 0 || token.compare(0, 7, "bearer ") == 0;
 }
 
-// Client answers ("/clients/") carry the client's secret; a parse failure must not
-// quote them.
+std::string BearerValue(const std::string& token) {
+  return HasBearerPrefix(token) ? token : "Bearer " + token;
+}
+
+// The secret of the call: the token without the prefix that BearerValue keeps.
+std::string_view TokenOf(const std::string& token) {
+  return HasBearerPrefix(token) ? std::string_view(token).substr(7) : std::string_view(token);
+}
+
+// Client answers ("/clients/") carry the client's secret; no message may quote them.
 RestApi::BodyInMessage BodyInMessageFor(const char* path) {
   return std::strcmp(path, "/clients/") == 0 ? RestApi::BodyInMessage::kWithhold
                                              : RestApi::BodyInMessage::kQuote;
@@ -60,6 +69,8 @@ std::string InfoUrl(const std::string& baseUrl, const char* path, const std::str
 
 Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
+  const Redactor redactor(TokenOf(query.accessToken), BodyInMessageFor(path));
+  const RedactionScope scope(redactor);
   const std::string url = InfoUrl(query.baseUrl, path, EncodePathSegment(query.id));
   Http::SimpleRequest request(url, Http::Method::Get,
                               HeaderMap{{"X-Requested-With", "XMLHttpRequest"},

@@ -5,13 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/common/error_kinds.h"
 #include "core/common/format_template.h"
 #include "core/common/utf.h"
+#include "enterprise/common/account_server/answer_quote.h"
 #include "enterprise/common/account_server/json_answer.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "enterprise/common/account_server/rest_api_sites.h"
 #include "enterprise/rest_api/common/impl/http_format.h"
 #include "http/block_chain_body.h"
@@ -27,9 +30,17 @@ const char16_t kUnavailableTemplate[] = u"The account server is not available. R
 const char16_t kNoResponseTemplate[] = u"No response for request: {0}";
 const char16_t kFailedTemplate[] =
     u"The account server HTTP request failed. Request: {0}, response: {1}";
+// A 407 comes from a proxy between us and the account server.
+const char16_t kProxyTemplate[] =
+    u"Proxy authentication required: the proxy refused the request. Request: {0}, response: {1}";
+
+// Every text of a message passes the call's redactor before it is placed.
+std::u16string MessageText(const std::string& text) {
+  return Common::Utf8ToUtf16(RedactionScope::Current().Redact(text));
+}
 
 std::u16string RequestText(const Http::Request& request) {
-  return Common::Utf8ToUtf16(Http::FormatRequest(request));
+  return MessageText(Http::FormatRequest(request));
 }
 
 uint32_t StatusCode(uint16_t status, const Http::Response& response) {
@@ -92,8 +103,9 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
   const uint16_t status = response->GetStatusCode();
   if (static_cast<uint16_t>(status - 200) <= 99) return Common::kSuccess;
   const std::u16string message = Common::FormatTemplate(
-      kFailedTemplate, std::vector<std::u16string>{RequestText(request),
-                                                   Common::Utf8ToUtf16(FormatResponse(*response))});
+      status == 407 ? kProxyTemplate : kFailedTemplate,
+      std::vector<std::u16string>{RequestText(request),
+                                  Common::Utf8ToUtf16(FormatResponse(*response))});
   Common::Error error(tag, StatusCode(status, *response), message, status);
   if (status == 401 || status == 403) {
     error.SetCause(
@@ -121,7 +133,8 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
 std::string GetErrorReason(const Http::Response* response) {
   Json::Value root;
   try {
-    root = RestApi::ParseJson(*response);
+    // The message of a failure is not used: it need not quote the body.
+    root = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
   } catch (const Common::Error&) {
     return std::string();
   }
@@ -132,14 +145,15 @@ std::string GetErrorReason(const Http::Response* response) {
   return std::string();
 }
 
-std::string FormatResponse(const Http::Response& response) {
+std::string FormatResponse(const Http::Response& response, const Redactor& redactor) {
   std::string text = std::to_string(static_cast<unsigned long long>(response.GetStatusCode()));
-  const Http::Body* body = response.GetBody();
-  const std::string content = body == nullptr ? std::string() : Http::BodyToText(*body);
-  if (!content.empty()) {
-    text += '\n';
-    text += content;
-  }
+  const std::string_view content = RestApi::ResponseBytes(response);
+  if (content.empty()) return text;
+  text += '\n';
+  if (!redactor.WithholdsAnswers()) return text + QuoteAnswer(content, redactor);
+  text += WithheldAnswer(content.size());
+  const std::string reason = GetErrorReason(&response);
+  if (!reason.empty()) text += " reason: " + QuoteAnswer(reason, redactor);
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "http/client_instance.h"
 #include "http/http_library.h"
 #include "http/request.h"
@@ -37,6 +38,7 @@ std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& sessio
                                             std::unique_ptr<Http::Request> request);
 
 // Success for a status from 200 to 299, otherwise the status error raised at tag.
+// Its message shows what the call's redactor (RedactionScope) lets it show.
 Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
                              const Http::Response* response);
 
@@ -51,8 +53,11 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
 // empty when the body is not a JSON object or none of them is text.
 std::string GetErrorReason(const Http::Response* response);
 
-// The status in decimal and, when the body is not empty, a line feed and the body.
-std::string FormatResponse(const Http::Response& response);
+// The status in decimal and, when the body is not empty, a line feed and what
+// redactor lets a text show of it: its quote (QuoteAnswer), or its withheld size and
+// the reason read from it.
+std::string FormatResponse(const Http::Response& response,
+                           const Redactor& redactor = RedactionScope::Current());
 
 }  // namespace AccountServer
 

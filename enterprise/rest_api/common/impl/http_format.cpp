@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account_server/error.h"
 #include "core/common/format_template.h"
 #include "core/common/line_tag.h"
+#include "enterprise/common/account_server/answer_quote.h"
+#include "enterprise/common/account_server/redactor.h"
 #include "http/block_chain_body.h"
 
 namespace RestApi {
@@ -19,39 +22,19 @@ namespace {
 constexpr Common::LineTag kParseJsonTag = Common::MakeLineTag(
     Common::Site::kHttpFormatHigh, 0xB14F241F, Common::Site::kHttpFormatFile, "ParseJson", 427);
 
-// The body's bytes where they lie: parsing needs no copy of them.
-struct BodyBytes {
-  const char* data = "";
-  size_t size = 0;
-  std::string Text() const { return std::string(data, size); }
-};
-
-// The same bytes Http::BodyToText would give.
-BodyBytes ResponseBytes(const Http::Response& response) {
-  BodyBytes bytes;
-  const Http::Body* body = response.GetBody();
-  if (body == nullptr || !body->IsBuffered()) return bytes;
-  const uint8_t* data = body->Data(std::numeric_limits<uint32_t>::max());
-  const uint32_t size = body->Size();
-  if (data == nullptr || size == 0) return bytes;
-  bytes.data = reinterpret_cast<const char*>(data);
-  bytes.size = size;
-  return bytes;
-}
-
-std::string BodyForMessage(const std::string& text, BodyInMessage bodyInMessage) {
-  if (bodyInMessage == BodyInMessage::kQuote) return text;
-  return "(" + std::to_string(text.size()) + " bytes withheld: the answer may hold credentials)";
+std::string BodyForMessage(std::string_view bytes, BodyInMessage bodyInMessage) {
+  if (bodyInMessage == BodyInMessage::kWithhold) return AccountServer::WithheldAnswer(bytes.size());
+  return AccountServer::QuoteAnswer(bytes, AccountServer::RedactionScope::Current());
 }
 
 // jsoncpp throws for some documents (nesting beyond its stack limit) instead of
 // reporting them: those are not JSON we can read either.
-bool ParseDocument(const BodyBytes& bytes, Json::Value& root) {
+bool ParseDocument(std::string_view bytes, Json::Value& root) {
   // One reader per thread: parse starts each document afresh, and making a reader
   // costs more than parsing a short answer.
   thread_local Json::Reader reader;
   try {
-    return reader.parse(bytes.data, bytes.data + bytes.size, root, true);
+    return reader.parse(bytes.data(), bytes.data() + bytes.size(), root, true);
   } catch (const Json::Exception&) {
     return false;
   }
@@ -59,13 +42,22 @@ bool ParseDocument(const BodyBytes& bytes, Json::Value& root) {
 
 }  // namespace
 
+std::string_view ResponseBytes(const Http::Response& response) {
+  const std::string_view none("", 0);
+  const Http::Body* body = response.GetBody();
+  if (body == nullptr || !body->IsBuffered()) return none;
+  const uint8_t* data = body->Data(std::numeric_limits<uint32_t>::max());
+  const uint32_t size = body->Size();
+  if (data == nullptr || size == 0) return none;
+  return std::string_view(reinterpret_cast<const char*>(data), size);
+}
+
 Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessage) {
   Json::Value root;
-  const BodyBytes bytes = ResponseBytes(response);
+  const std::string_view bytes = ResponseBytes(response);
   if (ParseDocument(bytes, root)) return root;
-  const std::string message =
-      Common::FormatTemplate(std::string("Failed to parse response json: {0}"),
-                             BodyForMessage(bytes.Text(), bodyInMessage));
+  const std::string message = Common::FormatTemplate(
+      std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
   throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());
 }
 

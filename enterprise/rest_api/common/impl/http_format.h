@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "http/http_library.h"
 
@@ -19,9 +20,13 @@ constexpr uint32_t kResponseNotJsonCode = 0x02900001;
 // in an error message or a log line.
 enum class BodyInMessage { kQuote, kWithhold };
 
+// The bytes Http::BodyToText would give, where they lie: reading them needs no copy.
+// Empty (but never null) for a missing or unbuffered body.
+std::string_view ResponseBytes(const Http::Response& response);
+
 // The root value of the response body, of any type. Throws Common::Error (code
-// 0x02900001, the body text or its withheld size in the message) when the body is
-// not JSON.
+// 0x02900001, the body's quote under the call's redactor or its withheld size in the
+// message) when the body is not JSON.
 Json::Value ParseJson(const Http::Response& response,
                       BodyInMessage bodyInMessage = BodyInMessage::kQuote);
 
