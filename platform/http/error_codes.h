@@ -39,6 +39,9 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 // libhttp could not set up the transfer (libcurl refused, or an internal fault).
 constexpr uint32_t kSetupFailed = 0x0310000E;
+// A kept-alive connection closed after the request was sent, before any answer:
+// the request may have reached the server, so it is not sent again.
+constexpr uint32_t kNotResent = 0x0310000F;
 // No memory for an error record: the static record of this code stands in.
 constexpr uint32_t kOutOfMemory = 0x0310FFF2;
 

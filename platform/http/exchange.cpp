@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "error_codes.h"
+#include "send_once_guard.h"
 #include "transfer_options.h"
 #include "transport_error.h"
 
@@ -139,6 +140,8 @@ const char* SummaryFor(uint32_t code) {
       return "The response body is larger than the limit";
     case Code::kTlsFailed:
       return "The TLS connection failed";
+    case Code::kNotResent:
+      return "The request was sent once and got no answer";
     default:
       return "The HTTP exchange failed";
   }
@@ -155,10 +158,14 @@ Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode cu
 }
 
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
-                             const ResponseCollector& collector, const char* detail,
-                             const std::string& url) {
+                             const ResponseCollector& collector, const SendOnceGuard& guard,
+                             const char* detail, const std::string& url) {
   if (result.multiFailed || !result.finished) {
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not run the transfer.");
+  }
+  if (guard.ResendRefused()) {
+    return CurlFailure(HTTP_HERE(), Code::kNotResent, result.code,
+                       "the connection closed after the request was sent; not re-sent", url);
   }
   if (collector.BodyTooLarge()) {
     return CurlFailure(HTTP_HERE(), Code::kResponseTooLarge, CURLE_FILESIZE_EXCEEDED,
@@ -199,8 +206,9 @@ class Attempts {
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
+      guard_.Reset();
       TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
-                              collector_);
+                              collector_, guard_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
         return OptionRefused(options.Failure(), plan_.url);
       }
@@ -219,7 +227,8 @@ class Attempts {
                    RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
                    MayRetry(easy.get(), result.code);
       if (!again) {
-        return AttemptFailure(easy.get(), result, collector_, options.ErrorText(), plan_.url);
+        return AttemptFailure(easy.get(), result, collector_, guard_, options.ErrorText(),
+                              plan_.url);
       }
     }
   }
@@ -237,6 +246,7 @@ class Attempts {
   const RequestPlan& plan_;
   const RequestBytes& body_;
   ResponseCollector collector_;
+  SendOnceGuard guard_;
 };
 
 }  // namespace

@@ -41,13 +41,14 @@ bool SameFixed(const FixedOptions& fixed, const EffectiveSettings& settings) {
 
 TransferOptions::TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
                                  const RequestPlan& plan, const RequestBytes& body,
-                                 ResponseCollector& collector)
+                                 ResponseCollector& collector, SendOnceGuard& guard)
     : easy_(easy),
       state_(state),
       settings_(settings),
       plan_(plan),
       body_(body),
-      collector_(collector) {}
+      collector_(collector),
+      guard_(guard) {}
 
 bool TransferOptions::Refused(CURLoption option) {
   const curl_easyoption* known = curl_easy_option_by_id(option);
@@ -73,6 +74,10 @@ bool TransferOptions::Set(CURLoption option, DataCallback callback) {
   return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
 }
 
+bool TransferOptions::Set(CURLoption option, BeforeSendCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
 bool TransferOptions::SetText(CURLoption option, const std::string& value) {
   return value.empty() || Set(option, static_cast<const void*>(value.c_str()));
 }
@@ -90,7 +95,8 @@ bool TransferOptions::Apply(long remainingMs) {
          Set(CURLOPT_HTTP_VERSION, version) && Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) &&
          Set(CURLOPT_TIMEOUT_MS, totalMs) && ApplyMethodAndBody() && ApplyHeaders() &&
          ApplyUserAgent() && Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_));
+         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_)) &&
+         Set(CURLOPT_PREREQDATA, static_cast<const void*>(&guard_));
 }
 
 // Back to libcurl's defaults, then everything that does not depend on the request.
@@ -201,6 +207,9 @@ bool TransferOptions::ApplyTls() {
 bool TransferOptions::ApplyCallbacks() {
   return Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
          Set(CURLOPT_WRITEFUNCTION, &ResponseCollector::WriteCallback) &&
+         // Every request, whatever its method: libhttp cannot know which may be
+         // repeated, and the caller re-tries by its own rules.
+         Set(CURLOPT_PREREQFUNCTION, &SendOnceGuard::BeforeSend) &&
          SetLarge(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.bodyLimitBytes));
 }
 
