@@ -35,6 +35,11 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
   if (context == nullptr) {
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
   }
+  // Before Stop can see the multi handle, which this may replace.
+  if (!context->DropConnectionsWithUnreadBytes()) {
+    lease.Discard();
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
+  }
   client.Attach(transfer, context->Multi());
   return PerformExchange(*context, transfer, settings, plan, body, deadline, response);
 }

@@ -78,6 +78,14 @@ bool TransferOptions::Set(CURLoption option, BeforeSendCallback callback) {
   return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
 }
 
+bool TransferOptions::Set(CURLoption option, OpenSocketCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
+bool TransferOptions::Set(CURLoption option, CloseSocketCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
 bool TransferOptions::SetText(CURLoption option, const std::string& value) {
   return value.empty() || Set(option, static_cast<const void*>(value.c_str()));
 }
@@ -205,7 +213,12 @@ bool TransferOptions::ApplyTls() {
 }
 
 bool TransferOptions::ApplyCallbacks() {
-  return Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
+  void* sockets = static_cast<void*>(&state_.sockets);
+  return Set(CURLOPT_OPENSOCKETFUNCTION, &ConnectionSockets::Open) &&
+         Set(CURLOPT_OPENSOCKETDATA, sockets) &&
+         Set(CURLOPT_CLOSESOCKETFUNCTION, &ConnectionSockets::Close) &&
+         Set(CURLOPT_CLOSESOCKETDATA, sockets) &&
+         Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
          Set(CURLOPT_WRITEFUNCTION, &ResponseCollector::WriteCallback) &&
          // Every request, whatever its method: libhttp cannot know which may be
          // repeated, and the caller re-tries by its own rules.

@@ -45,6 +45,10 @@ class TransferOptions {
   bool Set(CURLoption option, DataCallback callback);
   using BeforeSendCallback = int (*)(void*, char*, char*, int, int);
   bool Set(CURLoption option, BeforeSendCallback callback);
+  using OpenSocketCallback = curl_socket_t (*)(void*, curlsocktype, curl_sockaddr*);
+  bool Set(CURLoption option, OpenSocketCallback callback);
+  using CloseSocketCallback = int (*)(void*, curl_socket_t);
+  bool Set(CURLoption option, CloseSocketCallback callback);
   bool Refused(CURLoption option);
   bool ApplyFixed();
   bool ApplyMethodAndBody();
