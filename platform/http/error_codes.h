@@ -42,6 +42,9 @@ constexpr uint32_t kSetupFailed = 0x0310000E;
 // A kept-alive connection closed after the request was sent, before any answer:
 // the request may have reached the server, so it is not sent again.
 constexpr uint32_t kNotResent = 0x0310000F;
+// The answer's framing is malformed or ambiguous: Content-Length values that
+// differ (two lines, or a list), or a first header line folded onto the status line.
+constexpr uint32_t kMalformedAnswer = 0x03100010;
 // No memory for an error record: the static record of this code stands in.
 constexpr uint32_t kOutOfMemory = 0x0310FFF2;
 

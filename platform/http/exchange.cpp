@@ -140,6 +140,8 @@ const char* SummaryFor(uint32_t code) {
       return "The response body is larger than the limit";
     case Code::kTlsFailed:
       return "The TLS connection failed";
+    case Code::kMalformedAnswer:
+      return "The answer is malformed";
     case Code::kNotResent:
       return "The request was sent once and got no answer";
     default:
@@ -157,6 +159,13 @@ Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode cu
   return MakeError(tag, code, details);
 }
 
+// libcurl 7.88 refuses a folded first header line itself, before the header
+// callback sees it: as a bad argument, or as a header without a colon.
+bool RefusedFirstFieldLine(CURLcode code, const ResponseCollector& collector) {
+  return (code == CURLE_BAD_FUNCTION_ARGUMENT || code == CURLE_WEIRD_SERVER_REPLY) &&
+         collector.AtFirstFieldLine();
+}
+
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
                              const ResponseCollector& collector, const SendOnceGuard& guard,
                              const char* detail, const std::string& url) {
@@ -170,6 +179,14 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
   if (collector.BodyTooLarge()) {
     return CurlFailure(HTTP_HERE(), Code::kResponseTooLarge, CURLE_FILESIZE_EXCEEDED,
                        "the response body exceeds the configured limit", url);
+  }
+  if (collector.Malformed()) {
+    return CurlFailure(HTTP_HERE(), Code::kMalformedAnswer, result.code,
+                       "conflicting Content-Length values or a folded first header line", url);
+  }
+  if (RefusedFirstFieldLine(result.code, collector)) {
+    return CurlFailure(HTTP_HERE(), Code::kMalformedAnswer, result.code,
+                       detail[0] != '\0' ? detail : "the first header line is folded", url);
   }
   if (collector.Faulted()) {
     return CurlFailure(HTTP_HERE(), Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
