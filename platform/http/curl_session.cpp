@@ -11,6 +11,7 @@
 #include "exchange.h"
 #include "finished_job.h"
 #include "http_client.h"
+#include "settings_check.h"
 #include "transport_error.h"
 
 namespace Http {
@@ -27,6 +28,8 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
       std::chrono::steady_clock::now() + std::chrono::seconds(settings.requestTimeoutSeconds);
   RequestPlan plan;
   Common::Error error = MakeRequestPlan(request, plan);
+  if (error.IsFailure()) return error;
+  error = CheckSettings(settings, plan.url);
   if (error.IsFailure()) return error;
   RequestBytes body;
   error = ReadRequestBody(request.GetBody(), transfer.stop, deadline, body);

@@ -47,7 +47,41 @@ bool ParseHead(const std::string& head, SeenRequest& request) {
   return true;
 }
 
+// A listening socket on a free port of the loopback address, or -1.
+int ListenOnLoopback(Loopback loopback, uint16_t& port) {
+  sockaddr_storage address{};
+  socklen_t size;
+  if (loopback == Loopback::kIpv6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_loopback;
+    size = sizeof(sockaddr_in6);
+  } else {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    v4->sin_family = AF_INET;
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    size = sizeof(sockaddr_in);
+  }
+  int fd = socket(address.ss_family, SOCK_STREAM, 0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(fd, 1024) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  port = ntohs(loopback == Loopback::kIpv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  return fd;
+}
+
 }  // namespace
+
+bool Ipv6LoopbackAvailable() {
+  uint16_t port = 0;
+  int fd = ListenOnLoopback(Loopback::kIpv6, port);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
 
 bool SeenRequest::Has(const std::string& name) const {
   const std::string wanted = Lower(name);
@@ -122,7 +156,8 @@ void Peer::WaitForClose() {
   }
 }
 
-RawServer::RawServer(Script script, const TlsFiles* tls) : script_(std::move(script)) {
+RawServer::RawServer(Script script, const TlsFiles* tls, Loopback loopback)
+    : script_(std::move(script)), loopback_(loopback) {
   // OpenSSL writes with write(2); a client that hangs up must not kill the test.
   signal(SIGPIPE, SIG_IGN);
   if (tls != nullptr) {
@@ -132,17 +167,8 @@ RawServer::RawServer(Script script, const TlsFiles* tls) : script_(std::move(scr
       throw std::runtime_error("cannot load the test server certificate");
     }
   }
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(address);
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      listen(listener_, 1024) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    throw std::runtime_error("cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenOnLoopback(loopback, port_);
+  if (listener_ < 0) throw std::runtime_error("cannot listen on the loopback address");
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -160,7 +186,8 @@ RawServer::~RawServer() {
 }
 
 std::string RawServer::BaseUrl() const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+  const char* host = loopback_ == Loopback::kIpv6 ? "[::1]" : "127.0.0.1";
+  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_);
 }
 
 void RawServer::AcceptLoop() {

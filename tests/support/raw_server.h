@@ -66,18 +66,26 @@ struct TlsFiles {
   std::string keyFile;
 };
 
+// The loopback address a server listens on.
+enum class Loopback { kIpv4, kIpv6 };
+
+// Whether this machine can listen on ::1 (containers may have no IPv6).
+bool Ipv6LoopbackAvailable();
+
 class RawServer {
  public:
   using Script = std::function<void(Peer&)>;
 
-  // Listens on 127.0.0.1 on a free port; with tls, speaks TLS with that certificate.
-  explicit RawServer(Script script, const TlsFiles* tls = nullptr);
+  // Listens on 127.0.0.1 (or ::1) on a free port; with tls, speaks TLS with that
+  // certificate.
+  explicit RawServer(Script script, const TlsFiles* tls = nullptr,
+                     Loopback loopback = Loopback::kIpv4);
   RawServer(const RawServer&) = delete;
   RawServer& operator=(const RawServer&) = delete;
   ~RawServer();
 
   uint16_t Port() const { return port_; }
-  // "http://127.0.0.1:PORT", or https with TLS.
+  // "http://127.0.0.1:PORT" (or "http://[::1]:PORT"), or https with TLS.
   std::string BaseUrl() const;
   int Connections() const;
   size_t BytesReceived() const;
@@ -97,6 +105,7 @@ class RawServer {
   std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> tls_{nullptr, SSL_CTX_free};
   int listener_ = -1;
   uint16_t port_ = 0;
+  Loopback loopback_;
   mutable std::mutex mutex_;
   mutable std::condition_variable recorded_;
   bool stopping_ = false;
