@@ -209,7 +209,11 @@ bool TransferOptions::ApplyTls() {
          Set(CURLOPT_SSL_VERIFYHOST, settings_.allowInsecureTls ? 0L : 2L) &&
          SetText(CURLOPT_CAINFO, settings_.caFile) &&
          SetText(CURLOPT_SSLCERT, settings_.clientCertFile) &&
-         SetText(CURLOPT_SSLKEY, settings_.clientKeyFile);
+         SetText(CURLOPT_SSLKEY, settings_.clientKeyFile) &&
+         // The settings carry no pass phrase: an empty one makes an encrypted key
+         // fail at once, where OpenSSL would ask on the process's terminal and wait.
+         Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
+         Set(CURLOPT_PROXY_KEYPASSWD, static_cast<const void*>(""));
 }
 
 bool TransferOptions::ApplyCallbacks() {
