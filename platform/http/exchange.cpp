@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "error_codes.h"
+#include "proxy_name.h"
 #include "send_once_guard.h"
 #include "transfer_options.h"
 #include "transport_error.h"
@@ -150,10 +151,11 @@ const char* SummaryFor(uint32_t code) {
 }
 
 Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode curlCode,
-                          const char* detail, const std::string& url) {
+                          const char* detail, const std::string& url,
+                          const std::string& summary = std::string()) {
   ErrorDetails details;
   details.curlError = detail[0] != '\0' ? detail : curl_easy_strerror(curlCode);
-  details.message = std::string(SummaryFor(code)) + ": " + details.curlError;
+  details.message = (summary.empty() ? SummaryFor(code) : summary) + ": " + details.curlError;
   details.url = url;
   details.curlCode = static_cast<uint64_t>(curlCode);
   return MakeError(tag, code, details);
@@ -166,9 +168,26 @@ bool RefusedFirstFieldLine(CURLcode code, const ResponseCollector& collector) {
          collector.AtFirstFieldLine();
 }
 
+// For the failures that are the proxy's, a summary naming the proxy (never its
+// credentials); empty for the others.
+std::string ProxySummary(CURL* easy, CURLcode code, const std::string& proxy) {
+  if (proxy.empty()) return std::string();
+  long tunnelStatus = 0;
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+  // With a proxy, libcurl connects to nothing else.
+  const bool proxysOwn =
+      code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT || tunnelStatus >= 300;
+  if (!proxysOwn) return std::string();
+  std::string named = ProxyWithoutCredentials(proxy);
+  named = named.empty() ? "the proxy" : "the proxy " + named;
+  if (code == CURLE_COULDNT_RESOLVE_PROXY) return "Could not resolve " + named;
+  if (code == CURLE_COULDNT_CONNECT) return "Could not connect to " + named;
+  return "The tunnel through " + named + " was refused";
+}
+
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
                              const ResponseCollector& collector, const SendOnceGuard& guard,
-                             const char* detail, const std::string& url) {
+                             const char* detail, const std::string& url, const std::string& proxy) {
   if (result.multiFailed || !result.finished) {
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not run the transfer.");
   }
@@ -192,7 +211,8 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
     return CurlFailure(HTTP_HERE(), Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
                        "out of memory while receiving", url);
   }
-  return CurlFailure(HTTP_HERE(), CodeFor(easy, result.code), result.code, detail, url);
+  return CurlFailure(HTTP_HERE(), CodeFor(easy, result.code), result.code, detail, url,
+                     ProxySummary(easy, result.code, proxy));
 }
 
 Common::Error OptionRefused(const char* option, const std::string& url) {
@@ -245,7 +265,7 @@ class Attempts {
                    MayRetry(easy.get(), result.code);
       if (!again) {
         return AttemptFailure(easy.get(), result, collector_, guard_, options.ErrorText(),
-                              plan_.url);
+                              plan_.url, settings_.proxy);
       }
     }
   }

@@ -203,11 +203,16 @@ bool TransferOptions::ApplyUserAgent() {
   return true;
 }
 
+// An https proxy is trusted as the origin is, by the same CA file and the same
+// allowance. The client certificate stays the origin's: a proxy is another party.
 bool TransferOptions::ApplyTls() {
   long verify = settings_.allowInsecureTls ? 0L : 1L;
-  return Set(CURLOPT_SSL_VERIFYPEER, verify) &&
-         Set(CURLOPT_SSL_VERIFYHOST, settings_.allowInsecureTls ? 0L : 2L) &&
+  long verifyHost = settings_.allowInsecureTls ? 0L : 2L;
+  return Set(CURLOPT_SSL_VERIFYPEER, verify) && Set(CURLOPT_SSL_VERIFYHOST, verifyHost) &&
+         Set(CURLOPT_PROXY_SSL_VERIFYPEER, verify) &&
+         Set(CURLOPT_PROXY_SSL_VERIFYHOST, verifyHost) &&
          SetText(CURLOPT_CAINFO, settings_.caFile) &&
+         SetText(CURLOPT_PROXY_CAINFO, settings_.caFile) &&
          SetText(CURLOPT_SSLCERT, settings_.clientCertFile) &&
          SetText(CURLOPT_SSLKEY, settings_.clientKeyFile) &&
          // The settings carry no pass phrase: an empty one makes an encrypted key
