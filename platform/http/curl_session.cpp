@@ -11,6 +11,7 @@
 #include "exchange.h"
 #include "finished_job.h"
 #include "http_client.h"
+#include "settings_check.h"
 #include "transport_error.h"
 
 namespace Http {
@@ -28,11 +29,18 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
   RequestPlan plan;
   Common::Error error = MakeRequestPlan(request, plan);
   if (error.IsFailure()) return error;
+  error = CheckSettings(settings, plan.url);
+  if (error.IsFailure()) return error;
   RequestBytes body;
   error = ReadRequestBody(request.GetBody(), transfer.stop, deadline, body);
   if (error.IsFailure()) return error;
   TransferContext* context = lease.CheckOut();
   if (context == nullptr) {
+    return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
+  }
+  // Before Stop can see the multi handle, which this may replace.
+  if (!context->DropConnectionsWithUnreadBytes()) {
+    lease.Discard();
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not make a transfer.");
   }
   client.Attach(transfer, context->Multi());

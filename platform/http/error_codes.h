@@ -19,9 +19,12 @@ constexpr uint32_t kAlreadyRunning = 0x03100002;
 constexpr uint32_t kNotRunning = 0x03100003;
 // A request in progress when the client was stopped or uninitialized.
 constexpr uint32_t kStopped = 0x03100004;
-// A header name or value holds CR, LF or NUL (nothing is sent).
+// A header name or value, or the User-Agent setting, holds CR, LF or NUL (nothing
+// is sent).
 constexpr uint32_t kInvalidHeader = 0x03100005;
-// The URL has no host, or libcurl cannot use it (nothing is sent).
+// The URL has no host, holds user information (a user name or password, or an
+// '@' in the host), has a host with characters no host name has, or libcurl
+// cannot use it (nothing is sent; the record's url omits any user information).
 constexpr uint32_t kInvalidUrl = 0x03100006;
 // The method code is not one libhttp can send (nothing is sent).
 constexpr uint32_t kUnsupportedMethod = 0x03100007;
@@ -39,6 +42,15 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 // libhttp could not set up the transfer (libcurl refused, or an internal fault).
 constexpr uint32_t kSetupFailed = 0x0310000E;
+// A kept-alive connection closed after the request was sent, before any answer:
+// the request may have reached the server, so it is not sent again.
+constexpr uint32_t kNotResent = 0x0310000F;
+// The answer's framing is malformed or ambiguous: Content-Length values that
+// differ (two lines, or a list), or a first header line folded onto the status line.
+constexpr uint32_t kMalformedAnswer = 0x03100010;
+// A text setting is unusable: the proxy URL holds CR, LF or NUL, or the CA,
+// certificate or key file path holds NUL (nothing is sent; the value is not quoted).
+constexpr uint32_t kInvalidSetting = 0x03100011;
 // No memory for an error record: the static record of this code stands in.
 constexpr uint32_t kOutOfMemory = 0x0310FFF2;
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "error_codes.h"
+#include "proxy_name.h"
+#include "send_once_guard.h"
 #include "transfer_options.h"
 #include "transport_error.h"
 
@@ -139,36 +141,78 @@ const char* SummaryFor(uint32_t code) {
       return "The response body is larger than the limit";
     case Code::kTlsFailed:
       return "The TLS connection failed";
+    case Code::kMalformedAnswer:
+      return "The answer is malformed";
+    case Code::kNotResent:
+      return "The request was sent once and got no answer";
     default:
       return "The HTTP exchange failed";
   }
 }
 
 Common::Error CurlFailure(const Common::LineTag& tag, uint32_t code, CURLcode curlCode,
-                          const char* detail, const std::string& url) {
+                          const char* detail, const std::string& url,
+                          const std::string& summary = std::string()) {
   ErrorDetails details;
   details.curlError = detail[0] != '\0' ? detail : curl_easy_strerror(curlCode);
-  details.message = std::string(SummaryFor(code)) + ": " + details.curlError;
+  details.message = (summary.empty() ? SummaryFor(code) : summary) + ": " + details.curlError;
   details.url = url;
   details.curlCode = static_cast<uint64_t>(curlCode);
   return MakeError(tag, code, details);
 }
 
+// libcurl 7.88 refuses a folded first header line itself, before the header
+// callback sees it: as a bad argument, or as a header without a colon.
+bool RefusedFirstFieldLine(CURLcode code, const ResponseCollector& collector) {
+  return (code == CURLE_BAD_FUNCTION_ARGUMENT || code == CURLE_WEIRD_SERVER_REPLY) &&
+         collector.AtFirstFieldLine();
+}
+
+// For the failures that are the proxy's, a summary naming the proxy (never its
+// credentials); empty for the others.
+std::string ProxySummary(CURL* easy, CURLcode code, const std::string& proxy) {
+  if (proxy.empty()) return std::string();
+  long tunnelStatus = 0;
+  curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+  // With a proxy, libcurl connects to nothing else.
+  const bool proxysOwn =
+      code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT || tunnelStatus >= 300;
+  if (!proxysOwn) return std::string();
+  std::string named = ProxyWithoutCredentials(proxy);
+  named = named.empty() ? "the proxy" : "the proxy " + named;
+  if (code == CURLE_COULDNT_RESOLVE_PROXY) return "Could not resolve " + named;
+  if (code == CURLE_COULDNT_CONNECT) return "Could not connect to " + named;
+  return "The tunnel through " + named + " was refused";
+}
+
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
-                             const ResponseCollector& collector, const char* detail,
-                             const std::string& url) {
+                             const ResponseCollector& collector, const SendOnceGuard& guard,
+                             const char* detail, const std::string& url, const std::string& proxy) {
   if (result.multiFailed || !result.finished) {
     return MakeError(HTTP_HERE(), Code::kSetupFailed, "libcurl could not run the transfer.");
+  }
+  if (guard.ResendRefused()) {
+    return CurlFailure(HTTP_HERE(), Code::kNotResent, result.code,
+                       "the connection closed after the request was sent; not re-sent", url);
   }
   if (collector.BodyTooLarge()) {
     return CurlFailure(HTTP_HERE(), Code::kResponseTooLarge, CURLE_FILESIZE_EXCEEDED,
                        "the response body exceeds the configured limit", url);
   }
+  if (collector.Malformed()) {
+    return CurlFailure(HTTP_HERE(), Code::kMalformedAnswer, result.code,
+                       "conflicting Content-Length values or a folded first header line", url);
+  }
+  if (RefusedFirstFieldLine(result.code, collector)) {
+    return CurlFailure(HTTP_HERE(), Code::kMalformedAnswer, result.code,
+                       detail[0] != '\0' ? detail : "the first header line is folded", url);
+  }
   if (collector.Faulted()) {
     return CurlFailure(HTTP_HERE(), Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
                        "out of memory while receiving", url);
   }
-  return CurlFailure(HTTP_HERE(), CodeFor(easy, result.code), result.code, detail, url);
+  return CurlFailure(HTTP_HERE(), CodeFor(easy, result.code), result.code, detail, url,
+                     ProxySummary(easy, result.code, proxy));
 }
 
 Common::Error OptionRefused(const char* option, const std::string& url) {
@@ -199,8 +243,9 @@ class Attempts {
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
+      guard_.Reset();
       TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
-                              collector_);
+                              collector_, guard_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
         return OptionRefused(options.Failure(), plan_.url);
       }
@@ -219,7 +264,8 @@ class Attempts {
                    RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
                    MayRetry(easy.get(), result.code);
       if (!again) {
-        return AttemptFailure(easy.get(), result, collector_, options.ErrorText(), plan_.url);
+        return AttemptFailure(easy.get(), result, collector_, guard_, options.ErrorText(),
+                              plan_.url, settings_.proxy);
       }
     }
   }
@@ -237,6 +283,7 @@ class Attempts {
   const RequestPlan& plan_;
   const RequestBytes& body_;
   ResponseCollector collector_;
+  SendOnceGuard guard_;
 };
 
 }  // namespace

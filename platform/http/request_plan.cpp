@@ -61,6 +61,39 @@ class HeaderLineCollector : public HeaderVisitor {
   bool invalid_ = false;
 };
 
+// The characters that would end or split the authority in the URL handed to
+// libcurl, or that no host name or address literal holds.
+bool HoldsNonHostCharacter(const std::string& host) {
+  for (char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '/' || c == '?' || c == '#' || c == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// user:password@ would be sent (libcurl makes Basic credentials of it) or would
+// hide which host is meant; the URL of the record leaves it out.
+Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
+  const size_t at = authority.host.rfind('@');
+  if (authority.userName.empty() && authority.password.empty() && at == std::string::npos) {
+    if (!HoldsNonHostCharacter(authority.host)) return Common::Error();
+    ErrorDetails details;
+    details.message = "The request URL's host holds characters that no host name has.";
+    details.url = BuildUrl(uri, authority);
+    return MakeError(HTTP_HERE(), Code::kInvalidUrl, details);
+  }
+  UriAuthority withoutUser = authority;
+  withoutUser.userName.clear();
+  withoutUser.password.clear();
+  if (at != std::string::npos) withoutUser.host.erase(0, at + 1);
+  ErrorDetails details;
+  details.message = "The request URL holds user information (a user name or password).";
+  details.url = BuildUrl(uri, withoutUser);
+  return MakeError(HTTP_HERE(), Code::kInvalidUrl, details);
+}
+
 }  // namespace
 
 std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
@@ -101,6 +134,8 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   plan.version = request.GetVersion();
   const Uri& uri = request.GetUri();
   const UriAuthority authority = uri.GetAuthority();
+  Common::Error refused = CheckAuthority(uri, authority);
+  if (refused.IsFailure()) return refused;
   plan.url = BuildUrl(uri, authority);
   if (authority.host.empty()) {
     ErrorDetails details;

@@ -28,8 +28,9 @@ std::string BuildUrl(const Uri& uri);
 // The same with the authority already read from uri.
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority);
 
-// Fails with kUnsupportedMethod, kInvalidUrl (no host) or kInvalidHeader (CR, LF or
-// NUL in a header name or value); nothing has been sent then.
+// Fails with kUnsupportedMethod, kInvalidUrl (no host, user information, a host
+// with characters no host has) or kInvalidHeader (CR, LF or NUL in a header name
+// or value); nothing has been sent then.
 Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan);
 
 }  // namespace Library

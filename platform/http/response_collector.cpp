@@ -1,6 +1,8 @@
 // Parsing of the header lines libcurl passes on, and the body byte sink.
 #include "response_collector.h"
 
+#include <strings.h>
+
 #include <string_view>
 #include <utility>
 
@@ -11,21 +13,58 @@ namespace Library {
 namespace {
 
 constexpr size_t kHeaderReserve = 512;
+constexpr std::string_view kContentLength = "content-length:";
+
+bool IsContentLength(std::string_view line) {
+  return line.size() >= kContentLength.size() &&
+         strncasecmp(line.data(), kContentLength.data(), kContentLength.size()) == 0;
+}
+
+// RFC 9112 section 6.3: differing lengths leave the end of the body open, so
+// every value, in one line's list or over several lines, must be the same.
+bool SameLengths(std::string_view list, std::string& known) {
+  while (!list.empty()) {
+    size_t comma = list.find(',');
+    std::string_view value = TrimBlanks(list.substr(0, comma));
+    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+    if (known.empty()) {
+      known = std::string(value);
+    } else if (value != known) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
-void ResponseCollector::OnHeaderLine(const char* data, size_t size) {
+bool ResponseCollector::OnHeaderLine(const char* data, size_t size) {
   if (size >= 5 && std::char_traits<char>::compare(data, "HTTP/", 5) == 0) {
     OnStatusLine(std::string_view(data, size));
-  } else {
-    // One block for the whole section instead of growing it line by line.
-    if (headerLines_.capacity() < kHeaderReserve) headerLines_.reserve(kHeaderReserve);
-    headerLines_.append(data, size);
+    return true;
   }
+  return OnFieldLine(std::string_view(data, size));
+}
+
+bool ResponseCollector::OnFieldLine(std::string_view line) {
+  // A fold with no field before it continues the status line (RFC 9112 section
+  // 5.2 allows it nowhere there).
+  const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+  if ((folded && headerLines_.empty()) ||
+      (IsContentLength(line) && !SameLengths(line.substr(kContentLength.size()), contentLength_))) {
+    malformed_ = true;
+    return false;
+  }
+  // One block for the whole section instead of growing it line by line.
+  if (headerLines_.capacity() < kHeaderReserve) headerLines_.reserve(kHeaderReserve);
+  headerLines_.append(line.data(), line.size());
+  return true;
 }
 
 void ResponseCollector::OnStatusLine(std::string_view line) {
   headerLines_.clear();
+  contentLength_.clear();
+  sawStatus_ = true;
   status_ = StatusLine();
   status_.version = line.compare(0, 8, "HTTP/1.0") == 0 ? Version::Http10 : Version::Http11;
   // "HTTP/1.1 200 OK": the reason is everything after the second space.
@@ -49,6 +88,9 @@ bool ResponseCollector::OnBodyBytes(const char* data, size_t size) {
 void ResponseCollector::Reset() {
   bodyTooLarge_ = false;
   faulted_ = false;
+  malformed_ = false;
+  sawStatus_ = false;
+  contentLength_.clear();
   status_ = StatusLine();
   headerLines_.clear();
   body_.clear();
@@ -66,8 +108,7 @@ std::unique_ptr<ReceivedResponse> ResponseCollector::TakeResponse(uint16_t statu
 size_t ResponseCollector::HeaderCallback(char* data, size_t size, size_t count, void* self) {
   auto* collector = static_cast<ResponseCollector*>(self);
   try {
-    collector->OnHeaderLine(data, size * count);
-    return size * count;
+    return collector->OnHeaderLine(data, size * count) ? size * count : 0;
   } catch (...) {
     collector->faulted_ = true;
     return 0;

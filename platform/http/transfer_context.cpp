@@ -19,6 +19,16 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
 
+bool TransferContext::DropConnectionsWithUnreadBytes() {
+  if (!state_->sockets.AnyReadable()) return true;
+  // libcurl has no call to close one cached connection: a new multi handle
+  // starts with an empty cache, and freeing the old one closes its connections.
+  multi_.reset();
+  state_->sockets.Forget();
+  multi_.reset(curl_multi_init());
+  return multi_ != nullptr;
+}
+
 TransferContext::EasyHandle TransferContext::NewTransfer() const {
   // The copy takes the template's options: texts are copied, pointers (header
   // list, error buffer, callback data) are borrowed; the share is not inherited.

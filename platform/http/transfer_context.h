@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "connection_sockets.h"
+
 namespace Http {
 namespace Library {
 
@@ -42,6 +44,8 @@ struct HandleState {
   std::string userAgent;     // the User-Agent option set, empty for none
   std::string customMethod;  // the custom method word set, empty for none
   char errorText[CURL_ERROR_SIZE] = {};
+  // Borrowed by the connections' socket callbacks, so it outlives the multi handle.
+  ConnectionSockets sockets;
 };
 
 class TransferContext {
@@ -59,6 +63,11 @@ class TransferContext {
   // handle before it is freed.
   EasyHandle NewTransfer() const;
   HandleState& State() { return *state_; }
+  // Before an exchange: when a kept-alive connection has bytes to read (an answer
+  // nobody asked for, or its end), every connection of the context is closed, so
+  // that none of them is reused. False when no new multi handle could be made;
+  // the context is then unusable.
+  bool DropConnectionsWithUnreadBytes();
   // The thread that checked the context out last.
   std::thread::id LastUser() const { return lastUser_; }
   void SetLastUser(std::thread::id user) { lastUser_ = user; }

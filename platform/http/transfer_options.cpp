@@ -41,13 +41,14 @@ bool SameFixed(const FixedOptions& fixed, const EffectiveSettings& settings) {
 
 TransferOptions::TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
                                  const RequestPlan& plan, const RequestBytes& body,
-                                 ResponseCollector& collector)
+                                 ResponseCollector& collector, SendOnceGuard& guard)
     : easy_(easy),
       state_(state),
       settings_(settings),
       plan_(plan),
       body_(body),
-      collector_(collector) {}
+      collector_(collector),
+      guard_(guard) {}
 
 bool TransferOptions::Refused(CURLoption option) {
   const curl_easyoption* known = curl_easy_option_by_id(option);
@@ -73,6 +74,18 @@ bool TransferOptions::Set(CURLoption option, DataCallback callback) {
   return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
 }
 
+bool TransferOptions::Set(CURLoption option, BeforeSendCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
+bool TransferOptions::Set(CURLoption option, OpenSocketCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
+bool TransferOptions::Set(CURLoption option, CloseSocketCallback callback) {
+  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
+}
+
 bool TransferOptions::SetText(CURLoption option, const std::string& value) {
   return value.empty() || Set(option, static_cast<const void*>(value.c_str()));
 }
@@ -90,7 +103,8 @@ bool TransferOptions::Apply(long remainingMs) {
          Set(CURLOPT_HTTP_VERSION, version) && Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) &&
          Set(CURLOPT_TIMEOUT_MS, totalMs) && ApplyMethodAndBody() && ApplyHeaders() &&
          ApplyUserAgent() && Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_));
+         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_)) &&
+         Set(CURLOPT_PREREQDATA, static_cast<const void*>(&guard_));
 }
 
 // Back to libcurl's defaults, then everything that does not depend on the request.
@@ -189,18 +203,35 @@ bool TransferOptions::ApplyUserAgent() {
   return true;
 }
 
+// An https proxy is trusted as the origin is, by the same CA file and the same
+// allowance. The client certificate stays the origin's: a proxy is another party.
 bool TransferOptions::ApplyTls() {
   long verify = settings_.allowInsecureTls ? 0L : 1L;
-  return Set(CURLOPT_SSL_VERIFYPEER, verify) &&
-         Set(CURLOPT_SSL_VERIFYHOST, settings_.allowInsecureTls ? 0L : 2L) &&
+  long verifyHost = settings_.allowInsecureTls ? 0L : 2L;
+  return Set(CURLOPT_SSL_VERIFYPEER, verify) && Set(CURLOPT_SSL_VERIFYHOST, verifyHost) &&
+         Set(CURLOPT_PROXY_SSL_VERIFYPEER, verify) &&
+         Set(CURLOPT_PROXY_SSL_VERIFYHOST, verifyHost) &&
          SetText(CURLOPT_CAINFO, settings_.caFile) &&
+         SetText(CURLOPT_PROXY_CAINFO, settings_.caFile) &&
          SetText(CURLOPT_SSLCERT, settings_.clientCertFile) &&
-         SetText(CURLOPT_SSLKEY, settings_.clientKeyFile);
+         SetText(CURLOPT_SSLKEY, settings_.clientKeyFile) &&
+         // The settings carry no pass phrase: an empty one makes an encrypted key
+         // fail at once, where OpenSSL would ask on the process's terminal and wait.
+         Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
+         Set(CURLOPT_PROXY_KEYPASSWD, static_cast<const void*>(""));
 }
 
 bool TransferOptions::ApplyCallbacks() {
-  return Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
+  void* sockets = static_cast<void*>(&state_.sockets);
+  return Set(CURLOPT_OPENSOCKETFUNCTION, &ConnectionSockets::Open) &&
+         Set(CURLOPT_OPENSOCKETDATA, sockets) &&
+         Set(CURLOPT_CLOSESOCKETFUNCTION, &ConnectionSockets::Close) &&
+         Set(CURLOPT_CLOSESOCKETDATA, sockets) &&
+         Set(CURLOPT_HEADERFUNCTION, &ResponseCollector::HeaderCallback) &&
          Set(CURLOPT_WRITEFUNCTION, &ResponseCollector::WriteCallback) &&
+         // Every request, whatever its method: libhttp cannot know which may be
+         // repeated, and the caller re-tries by its own rules.
+         Set(CURLOPT_PREREQFUNCTION, &SendOnceGuard::BeforeSend) &&
          SetLarge(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.bodyLimitBytes));
 }
 

@@ -14,6 +14,7 @@
 #include "request_body_stream.h"
 #include "request_plan.h"
 #include "response_collector.h"
+#include "send_once_guard.h"
 #include "transfer_context.h"
 
 namespace Http {
@@ -22,7 +23,8 @@ namespace Library {
 class TransferOptions {
  public:
   TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
-                  const RequestPlan& plan, const RequestBytes& body, ResponseCollector& collector);
+                  const RequestPlan& plan, const RequestBytes& body, ResponseCollector& collector,
+                  SendOnceGuard& guard);
   TransferOptions(const TransferOptions&) = delete;
   TransferOptions& operator=(const TransferOptions&) = delete;
 
@@ -41,6 +43,12 @@ class TransferOptions {
   bool SetText(CURLoption option, const std::string& value);
   using DataCallback = size_t (*)(char*, size_t, size_t, void*);
   bool Set(CURLoption option, DataCallback callback);
+  using BeforeSendCallback = int (*)(void*, char*, char*, int, int);
+  bool Set(CURLoption option, BeforeSendCallback callback);
+  using OpenSocketCallback = curl_socket_t (*)(void*, curlsocktype, curl_sockaddr*);
+  bool Set(CURLoption option, OpenSocketCallback callback);
+  using CloseSocketCallback = int (*)(void*, curl_socket_t);
+  bool Set(CURLoption option, CloseSocketCallback callback);
   bool Refused(CURLoption option);
   bool ApplyFixed();
   bool ApplyMethodAndBody();
@@ -57,6 +65,7 @@ class TransferOptions {
   const RequestPlan& plan_;
   const RequestBytes& body_;
   ResponseCollector& collector_;
+  SendOnceGuard& guard_;
   const char* failure_ = "";
 };
 

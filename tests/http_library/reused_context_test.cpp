@@ -47,7 +47,7 @@ TEST_F(ReusedContextTest, FoldedFirstHeaderAfterANormalResponseOnTheSameConnecti
     Outcome second = Send(*session, MakeRequest(Method::Get, server.Port(), "/2"));
     EXPECT_EQ(second.completions, 1);
     if (second.error.IsFailure()) {
-      EXPECT_EQ(second.error.GetCode(), Code::kTransferFailed) << Message(second.error);
+      EXPECT_EQ(second.error.GetCode(), Code::kMalformedAnswer) << Message(second.error);
     } else {
       ASSERT_NE(second.response, nullptr);
     }

@@ -77,6 +77,16 @@ int ListenOnLoopback(Loopback loopback, uint16_t& port) {
 
 }  // namespace
 
+bool Ipv6LoopbackAvailable() {
+  uint16_t port = 0;
+  try {
+    close(ListenOnLoopback(Loopback::kIpv6, port));
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 bool SeenRequest::Has(const std::string& name) const {
   const std::string wanted = Lower(name);
   for (const auto& header : headers) {

@@ -42,6 +42,9 @@ class RawServer;
 // The loopback address a server listens on.
 enum class Loopback { kIpv4, kIpv6 };
 
+// Whether this machine can listen on ::1 (containers may have no IPv6).
+bool Ipv6LoopbackAvailable();
+
 // One accepted connection, as its script sees it.
 class Peer {
  public:

@@ -53,17 +53,21 @@ TestCertificates Make(const std::string& dir) {
   certificates.serverKey = dir + "/server.key";
   certificates.clientCert = dir + "/client.pem";
   certificates.clientKey = dir + "/client.key";
-  certificates.made = !dir.empty() &&
-                      Run(openssl + " req -x509" + kNewKey + " -days 2 -keyout " + dir +
-                          "/ca.key -out " + certificates.caFile + " -subj /CN=asc-test-ca" +
-                          " -addext basicConstraints=critical,CA:TRUE" +
-                          " -addext keyUsage=critical,keyCertSign,cRLSign") &&
-                      Issue(dir, "server", "/CN=127.0.0.1",
-                            "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                            "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n") &&
-                      Issue(dir, "client", "/CN=asc-test-client",
-                            "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
-                            "extendedKeyUsage=clientAuth\n");
+  certificates.encryptedClientKey = dir + "/client-encrypted.key";
+  certificates.made =
+      !dir.empty() &&
+      Run(openssl + " req -x509" + kNewKey + " -days 2 -keyout " + dir + "/ca.key -out " +
+          certificates.caFile + " -subj /CN=asc-test-ca" +
+          " -addext basicConstraints=critical,CA:TRUE" +
+          " -addext keyUsage=critical,keyCertSign,cRLSign") &&
+      Issue(dir, "server", "/CN=127.0.0.1",
+            "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+            "keyUsage=digitalSignature\nextendedKeyUsage=serverAuth\n") &&
+      Issue(dir, "client", "/CN=asc-test-client",
+            "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
+            "extendedKeyUsage=clientAuth\n") &&
+      Run(openssl + " pkey -in " + certificates.clientKey + " -aes-256-cbc" +
+          " -passout pass:not-in-any-setting -out " + certificates.encryptedClientKey);
   return certificates;
 }
 

@@ -15,6 +15,8 @@ struct TestCertificates {
   std::string serverKey;
   std::string clientCert;  // PEM, for client authentication
   std::string clientKey;
+  // The same key encrypted with a pass phrase that no setting carries.
+  std::string encryptedClientKey;
 };
 
 // Made on first use and removed at exit.

@@ -1,0 +1,31 @@
+// Sees every time libcurl is about to send the request of an attempt. libcurl
+// sends a request again on a new connection when a reused one closed before any
+// answer; the server may have read it, so the second send is aborted.
+#ifndef PLATFORM_HTTP_SEND_ONCE_GUARD_H
+#define PLATFORM_HTTP_SEND_ONCE_GUARD_H
+
+namespace Http {
+namespace Library {
+
+class SendOnceGuard {
+ public:
+  // For a new attempt.
+  void Reset() {
+    sends_ = 0;
+    resendRefused_ = false;
+  }
+  // True when the attempt was aborted because libcurl was about to send again.
+  bool ResendRefused() const { return resendRefused_; }
+
+  // CURLOPT_PREREQFUNCTION; self is the guard (CURLOPT_PREREQDATA).
+  static int BeforeSend(void* self, char* primaryIp, char* localIp, int primaryPort, int localPort);
+
+ private:
+  int sends_ = 0;
+  bool resendRefused_ = false;
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // PLATFORM_HTTP_SEND_ONCE_GUARD_H
