@@ -80,6 +80,9 @@ void CheckAgainstCommand(const Invocation& invocation) {
     if (!invocation.Has(required)) {
       throw UsageError("'" + std::string(command.name) + "' needs " + required);
     }
+    if (invocation.Get(required).empty()) {
+      throw UsageError(std::string(required) + " needs a value that is not empty");
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 // account-server-client: a command-line host program of the account server client
 // library, one sub-command per exported operation. Exit codes: 0 success, 1 the
 // operation failed, 2 usage error.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -24,14 +26,20 @@ constexpr int kExitUsage = 2;
 #define ASC_CLI_VERSION "unknown"
 #endif
 
-void Print(const std::string& text) {
+// A result nobody can read is a failure: a full disk or a closed pipe must not look
+// like success to a script.
+int Print(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitSuccess;
+  std::fprintf(stderr, "account-server-client: cannot write to standard output: %s\n",
+               std::strerror(errno));
+  return kExitFailure;
 }
 
 // Runs a prepared operation between Run and Stop of the library's client.
-int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& operation) {
-  Cli::ClientLifecycle client(Cli::ReadHttpSettings(invocation));
+int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& settings,
+            const Cli::PreparedOperation& operation) {
+  Cli::ClientLifecycle client(settings);
   if (Cli::ErrorHandle error = client.Run()) {
     Cli::ReportError("starting the client", *error);
     return kExitFailure;
@@ -43,7 +51,7 @@ int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& ope
     Cli::ReportError(invocation.command->name, *error);
     status = kExitFailure;
   } else {
-    Print(Cli::FormatResult(result, invocation.Has("--json")));
+    status = Print(Cli::FormatResult(result, invocation.Has("--json")));
   }
   if (Cli::ErrorHandle stopError = client.Stop()) {
     Cli::ReportError("stopping the client", *stopError);
@@ -55,17 +63,16 @@ int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& ope
 int Main(const std::vector<std::string>& arguments) {
   const Cli::Invocation invocation = Cli::ParseCommandLine(arguments);
   if (invocation.version) {
-    Print("account-server-client " ASC_CLI_VERSION "\n");
-    return kExitSuccess;
+    return Print("account-server-client " ASC_CLI_VERSION "\n");
   }
   if (invocation.help) {
-    Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
-    return kExitSuccess;
+    return Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
   }
   if (invocation.command == nullptr) throw Cli::UsageError("no sub-command given");
   // Every option and secret is checked before anything is sent.
+  const Http::Client::Settings settings = Cli::ReadHttpSettings(invocation);
   const Cli::PreparedOperation operation = Cli::PrepareOperation(invocation);
-  return Execute(invocation, operation);
+  return Execute(invocation, settings, operation);
 }
 
 }  // namespace
