@@ -7,9 +7,9 @@ namespace Cli {
 namespace {
 
 // Options every sub-command takes.
-const std::vector<const char*> kCommonOptions = {"--base-url",        "--json",     "--user-agent",
-                                                 "--ca-file",         "--insecure", "--timeout",
-                                                 "--connect-timeout", "--proxy",    "--help"};
+const std::vector<const char*> kCommonOptions = {
+    "--base-url",        "--json",  "--user-agent", "--ca-file", "--insecure", "--timeout",
+    "--connect-timeout", "--proxy", "--verbose",    "--quiet",   "--help"};
 const std::vector<const char*> kRetryOptions = {"--retries", "--retry-delay", "--retry-all"};
 const std::vector<const char*> kQueryOptions = {"--id", "--access-token-file"};
 
@@ -76,6 +76,9 @@ void CheckAgainstCommand(const Invocation& invocation) {
     }
   }
   if (invocation.help) return;
+  if (invocation.Has("--verbose") && invocation.Has("--quiet")) {
+    throw UsageError("--verbose and --quiet exclude each other");
+  }
   for (const char* required : command.required) {
     if (!invocation.Has(required)) {
       throw UsageError("'" + std::string(command.name) + "' needs " + required);
@@ -117,6 +120,8 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
       {"--proxy", "URL", "proxy for every request"},
       {"--json", nullptr, "print the result as JSON"},
+      {"--verbose", nullptr, "also show the library's log lines (retries among them)"},
+      {"--quiet", nullptr, "on failure print only the summary line; no log lines"},
       {"--help", nullptr, "show help and exit"},
       {"--version", nullptr, "show the version and exit"},
   };

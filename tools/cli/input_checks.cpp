@@ -109,7 +109,7 @@ void CheckReadableFile(const std::string& option, const std::string& path) {
   if (path.empty()) throw UsageError(option + " needs a file name");
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
-    throw UsageError(option + ": '" + path + "': " + std::strerror(errno));
+    throw UsageError(option + ": cannot read '" + path + "': " + std::strerror(errno));
   }
   if (S_ISDIR(status.st_mode)) throw UsageError(option + ": '" + path + "' is a directory");
   if (access(path.c_str(), R_OK) != 0) {

@@ -1,6 +1,5 @@
 // account-server-client: a command-line host program of the account server client
-// library, one sub-command per exported operation. Exit codes: 0 success, 1 the
-// operation failed, 2 usage error.
+// library, one sub-command per exported operation. Exit codes: exit_codes.h.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,16 +10,18 @@
 #include "client_lifecycle.h"
 #include "command_line.h"
 #include "error_report.h"
+#include "exit_codes.h"
 #include "help.h"
+#include "log_level.h"
 #include "operations.h"
 #include "request_options.h"
 #include "result_output.h"
 
 namespace {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using Cli::kExitFailure;
+using Cli::kExitSuccess;
+using Cli::kExitUsage;
 
 #ifndef ASC_CLI_VERSION
 #define ASC_CLI_VERSION "unknown"
@@ -40,22 +41,21 @@ int Print(const std::string& text) {
 int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& settings,
             const Cli::PreparedOperation& operation) {
   Cli::ClientLifecycle client(settings);
+  const bool quiet = invocation.Has("--quiet");
   if (Cli::ErrorHandle error = client.Run()) {
-    Cli::ReportError("starting the client", *error);
-    return kExitFailure;
+    return Cli::ReportLifecycleFailure("starting the client", *error, quiet);
   }
   Cli::OperationResult result;
   Cli::ErrorHandle error = operation(result);
   int status = kExitSuccess;
   if (error) {
-    Cli::ReportError(invocation.command->name, *error);
-    status = kExitFailure;
+    status = Cli::ReportFailure(Cli::SubjectOf(invocation), *error, quiet);
   } else {
     status = Print(Cli::FormatResult(result, invocation.Has("--json")));
   }
   if (Cli::ErrorHandle stopError = client.Stop()) {
-    Cli::ReportError("stopping the client", *stopError);
-    status = kExitFailure;
+    const int stopStatus = Cli::ReportLifecycleFailure("stopping the client", *stopError, quiet);
+    if (status == kExitSuccess) status = stopStatus;
   }
   return status;
 }
@@ -69,6 +69,7 @@ int Main(const std::vector<std::string>& arguments) {
     return Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
   }
   if (invocation.command == nullptr) throw Cli::UsageError("no sub-command given");
+  Cli::ApplyLogLevel(invocation);
   // Every option and secret is checked before anything is sent.
   const Http::Client::Settings settings = Cli::ReadHttpSettings(invocation);
   const Cli::PreparedOperation operation = Cli::PrepareOperation(invocation);

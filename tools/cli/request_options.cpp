@@ -65,10 +65,10 @@ Common::Retry ReadRetry(const Invocation& invocation) {
 
 std::string ReadBaseUrl(const Invocation& invocation) {
   std::string baseUrl = OptionOrEnvironment(invocation, "--base-url", "ASC_BASE_URL");
-  // The library appends paths unchanged; a trailing slash would double the slash.
-  while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
   if (baseUrl.empty()) throw UsageError("no base URL: give --base-url URL or set ASC_BASE_URL");
   CheckHttpUrl(invocation.Has("--base-url") ? "--base-url" : "ASC_BASE_URL", baseUrl);
+  // The library appends paths unchanged; a trailing slash would double the slash.
+  while (baseUrl.back() == '/') baseUrl.pop_back();
   return baseUrl;
 }
 
