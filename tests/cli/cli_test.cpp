@@ -148,6 +148,23 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
   }
 }
 
+TEST(CliHelp, VersionNamesTheProgramTheLibraryAndLibcurl) {
+  const RunResult result = RunCli({"--version"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string version = ASC_PROJECT_VERSION;
+  EXPECT_EQ(result.out.rfind("account-server-client " + version + "\n", 0), 0u) << result.out;
+  EXPECT_TRUE(Contains(result.out, "\nlibaccount_server_client " + version + "\n")) << result.out;
+  EXPECT_TRUE(Contains(result.out, "\nlibcurl/")) << result.out;
+}
+
+TEST(CliHelp, HelpListsEveryExitCode) {
+  const RunResult result = RunCli({"--help"});
+  for (const char* line : {"  3  authentication", "  4  not found", "  5  conflict",
+                           "  6  server unavailable", "  7  an answer that is not as expected"}) {
+    EXPECT_TRUE(Contains(result.out, line)) << result.out;
+  }
+}
+
 TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
   const std::string missing = testing::TempDir() + "cli_test_no_such_file";
   const std::string empty = WriteTempFile("empty_token", "");
@@ -187,6 +204,14 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
        withUrlAndToken,
        "--tenant-id needs a value that is not empty"},
       {{"tenant", "--id", "t", "--verbose", "--quiet"}, withUrlAndToken, "exclude each other"},
+      {{"client-secret", "--id", "a", "--client-id", "a"}, withUrlAndToken, "give one of them"},
+      {{"client-secret"}, withUrlAndToken, "needs --client-id ID or ASC_CLIENT_ID"},
+      {{"client-secret", "--id", ""}, withUrlAndToken, "--id needs a value that is not empty"},
+      {{"tenant", "--id", "t", "--key", "k.pem"}, withUrlAndToken, "--key needs --cert"},
+      {{"tenant", "--id", "t", "--cert", missing}, withUrlAndToken, "--cert: cannot read"},
+      {{"tenant", "--id", "t", "--cert", empty, "--key", missing},
+       withUrlAndToken,
+       "--key: cannot read"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -345,6 +370,16 @@ TEST_F(CliAgainstServer, ReadsEachObject) {
       {"client-secret",
        {"client-secret", "--id", "agent-1"},
        {},
+       kAgentSecret + "\n",
+       {kAgentSecret}},
+      {"client-secret by --client-id",
+       {"client-secret", "--client-id", "agent-1"},
+       {},
+       kAgentSecret + "\n",
+       {kAgentSecret}},
+      {"client-secret by ASC_CLIENT_ID",
+       {"client-secret"},
+       {{"ASC_CLIENT_ID", "agent-1"}},
        kAgentSecret + "\n",
        {kAgentSecret}},
   };

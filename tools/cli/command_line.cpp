@@ -8,8 +8,9 @@ namespace {
 
 // Options every sub-command takes.
 const std::vector<const char*> kCommonOptions = {
-    "--base-url",        "--json",  "--user-agent", "--ca-file", "--insecure", "--timeout",
-    "--connect-timeout", "--proxy", "--verbose",    "--quiet",   "--help"};
+    "--base-url", "--json",     "--user-agent", "--ca-file",         "--cert",
+    "--key",      "--insecure", "--timeout",    "--connect-timeout", "--proxy",
+    "--verbose",  "--quiet",    "--help"};
 const std::vector<const char*> kRetryOptions = {"--retries", "--retry-delay", "--retry-all"};
 const std::vector<const char*> kQueryOptions = {"--id", "--access-token-file"};
 
@@ -79,6 +80,12 @@ void CheckAgainstCommand(const Invocation& invocation) {
   if (invocation.Has("--verbose") && invocation.Has("--quiet")) {
     throw UsageError("--verbose and --quiet exclude each other");
   }
+  if (invocation.Has("--id") && invocation.Has("--client-id")) {
+    throw UsageError("--id and --client-id name the same client: give one of them");
+  }
+  if (invocation.Has("--key") && !invocation.Has("--cert")) {
+    throw UsageError("--key needs --cert");
+  }
   for (const char* required : command.required) {
     if (!invocation.Has(required)) {
       throw UsageError("'" + std::string(command.name) + "' needs " + required);
@@ -90,6 +97,8 @@ void CheckAgainstCommand(const Invocation& invocation) {
 }
 
 }  // namespace
+
+const std::vector<const char*>& CommonOptions() { return kCommonOptions; }
 
 const std::vector<OptionSpec>& AllOptions() {
   static const std::vector<OptionSpec> options = {
@@ -115,6 +124,8 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--retry-all", nullptr,
        "retry every failure; without it only an unreachable server or 502 is retried"},
       {"--ca-file", "FILE", "CA bundle for TLS verification (default: the system's)"},
+      {"--cert", "FILE", "TLS client certificate (PEM) for mutual TLS"},
+      {"--key", "FILE", "private key of the --cert certificate (default: in the certificate file)"},
       {"--insecure", nullptr, "do not verify the TLS peer (unsafe; for tests only)"},
       {"--timeout", "SECONDS", "limit for a whole exchange (default: 60)"},
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
@@ -147,9 +158,10 @@ const std::vector<CommandSpec>& AllCommands() {
        {"--id"}},
       {"client-secret",
        "print a client's secret",
-       "Reads a client's secret with a bearer token and prints it.",
-       Join({kQueryOptions, kRetryOptions, kCommonOptions}),
-       {"--id"}},
+       "Reads a client's secret with a bearer token and prints it. The client is named\n"
+       "by --client-id (or ASC_CLIENT_ID); --id ID is the same.",
+       Join({{"--client-id"}, kQueryOptions, kRetryOptions, kCommonOptions}),
+       {}},
       {"register",
        "register a client and print its credentials",
        "Registers an authentication client with the complete Authorization header value\n"

@@ -12,7 +12,8 @@ constexpr const char* kEnvironmentHelp =
     "Environment:\n"
     "  ASC_BASE_URL        base URL when --base-url is not given\n"
     "  ASC_ACCESS_TOKEN    bearer token of tenant, agent, storage, client-secret\n"
-    "  ASC_CLIENT_ID       client id when --client-id is not given\n"
+    "  ASC_CLIENT_ID       client id of client-secret, register, unregister and token\n"
+    "                      when --client-id is not given\n"
     "  ASC_CLIENT_SECRET   client secret of token\n"
     "  ASC_AUTHORIZATION   complete Authorization header value of register, unregister\n"
     "  ASC_LOG_LEVEL       lowest level of the library's log lines (default here: 5,\n"
@@ -62,7 +63,7 @@ std::string OptionLine(const OptionSpec& option) {
 std::string ProgramHelp() {
   std::string text =
       "Usage: account-server-client <sub-command> [options]\n"
-      "       account-server-client <sub-command> --help\n"
+      "  or:  account-server-client <sub-command> --help\n"
       "\n"
       "Calls the account server and its token endpoint through the account server\n"
       "client library. Results go to standard output (--json for JSON); errors and the\n"
@@ -77,6 +78,10 @@ std::string ProgramHelp() {
   text += "\nOptions:\n";
   text += OptionLine(*FindOption("--help"));
   text += OptionLine(*FindOption("--version"));
+  text += "\nOptions of every sub-command (see <sub-command> --help for the others):\n";
+  for (const char* name : CommonOptions()) {
+    if (std::string(name) != "--help") text += OptionLine(*FindOption(name));
+  }
   text += "\n";
   text += kEnvironmentHelp;
   text += "\n";

@@ -1,5 +1,7 @@
 // account-server-client: a command-line host program of the account server client
 // library, one sub-command per exported operation. Exit codes: exit_codes.h.
+#include <curl/curl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,17 @@ using Cli::kExitUsage;
 #ifndef ASC_CLI_VERSION
 #define ASC_CLI_VERSION "unknown"
 #endif
+#ifndef ASC_LIBRARY_VERSION
+#define ASC_LIBRARY_VERSION "unknown"
+#endif
+
+// The program's, the library's and the libcurl actually loaded, with its TLS library.
+std::string VersionText() {
+  return "account-server-client " ASC_CLI_VERSION
+         "\n"
+         "libaccount_server_client " ASC_LIBRARY_VERSION "\n" +
+         std::string(curl_version()) + "\n";
+}
 
 // A result nobody can read is a failure: a full disk or a closed pipe must not look
 // like success to a script.
@@ -63,7 +76,7 @@ int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& set
 int Main(const std::vector<std::string>& arguments) {
   const Cli::Invocation invocation = Cli::ParseCommandLine(arguments);
   if (invocation.version) {
-    return Print("account-server-client " ASC_CLI_VERSION "\n");
+    return Print(VersionText());
   }
   if (invocation.help) {
     return Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());

@@ -40,6 +40,8 @@ uint32_t ReadCount(const Invocation& invocation, const std::string& option, uint
 Http::Client::Settings ReadHttpSettings(const Invocation& invocation) {
   Http::Client::Settings settings;
   settings.caFile = ReadFileOption(invocation, "--ca-file");
+  settings.clientCertFile = ReadFileOption(invocation, "--cert");
+  settings.clientKeyFile = ReadFileOption(invocation, "--key");
   settings.allowInsecureTls = invocation.Has("--insecure");
   settings.proxy = invocation.Get("--proxy");
   if (invocation.Has("--proxy")) CheckHttpUrl("--proxy", settings.proxy);

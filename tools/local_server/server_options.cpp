@@ -14,7 +14,22 @@ const char kUsage[] =
     "An in-memory account server and token endpoint for demos and tests.\n"
     "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n";
 
-enum Option { kHost = 1, kPort, kSeed, kFaults, kCert, kKey, kThreads, kQuiet, kHelpOption };
+#ifndef ASC_LOCAL_SERVER_VERSION
+#define ASC_LOCAL_SERVER_VERSION "unknown"
+#endif
+
+enum Option {
+  kHost = 1,
+  kPort,
+  kSeed,
+  kFaults,
+  kCert,
+  kKey,
+  kThreads,
+  kQuiet,
+  kHelpOption,
+  kVersionOption
+};
 
 const option kOptions[] = {
     {"host", required_argument, nullptr, kHost},
@@ -26,6 +41,7 @@ const option kOptions[] = {
     {"threads", required_argument, nullptr, kThreads},
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -81,6 +97,10 @@ OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
   while ((option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
     if (option == kHelpOption) {
       message = kUsage;
+      return OptionsOutcome::kHelp;
+    }
+    if (option == kVersionOption) {
+      message = "asc-local-server " ASC_LOCAL_SERVER_VERSION "\n";
       return OptionsOutcome::kHelp;
     }
     if (option == '?' || option == ':') {

@@ -20,7 +20,8 @@ struct ServerOptions {
 
 enum class OptionsOutcome { kRun, kHelp, kBadUse };
 
-// Fills `options`, or `message` with the usage text (kHelp) or what is wrong (kBadUse).
+// Fills `options`, or `message` with the usage or version text (kHelp) or what is
+// wrong (kBadUse).
 OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
                                   std::string& message);
 
