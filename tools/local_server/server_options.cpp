@@ -11,8 +11,11 @@ namespace {
 const char kUsage[] =
     "usage: asc-local-server [--host 127.0.0.1] [--port 0] [--seed FILE] [--enable-faults]\n"
     "                        [--tls-cert FILE --tls-key FILE] [--threads 64] [--quiet]\n"
+    "                        [--pid-file FILE] [--url-file FILE]\n"
     "An in-memory account server and token endpoint for demos and tests.\n"
-    "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n";
+    "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n"
+    "--pid-file and --url-file are written (atomically) once it listens and removed\n"
+    "when it stops.\n";
 
 #ifndef ASC_LOCAL_SERVER_VERSION
 #define ASC_LOCAL_SERVER_VERSION "unknown"
@@ -28,7 +31,9 @@ enum Option {
   kThreads,
   kQuiet,
   kHelpOption,
-  kVersionOption
+  kVersionOption,
+  kPidFile,
+  kUrlFile
 };
 
 const option kOptions[] = {
@@ -42,6 +47,8 @@ const option kOptions[] = {
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
+    {"pid-file", required_argument, nullptr, kPidFile},
+    {"url-file", required_argument, nullptr, kUrlFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,6 +89,16 @@ bool Apply(int option, const char* argument, ServerOptions& options, std::string
     case kQuiet:
       options.quiet = true;
       return true;
+    case kPidFile:
+      options.pid_file = argument;
+      if (!options.pid_file.empty()) return true;
+      message = "--pid-file needs a file name";
+      return false;
+    case kUrlFile:
+      options.url_file = argument;
+      if (!options.url_file.empty()) return true;
+      message = "--url-file needs a file name";
+      return false;
   }
   message = "unknown option";
   return false;

@@ -16,6 +16,8 @@ struct ServerOptions {
   std::string tls_key;
   int threads = 64;  // request threads; each open connection holds one while it is served
   bool quiet = false;
+  std::string pid_file;  // written once listening, removed at the end; empty: none
+  std::string url_file;
 };
 
 enum class OptionsOutcome { kRun, kHelp, kBadUse };
