@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -675,6 +676,39 @@ TEST_F(CliAgainstServer, AResultThatCannotBeWrittenFails) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(Contains(result.err, "cannot write to standard output: No space left on device"))
       << result.err;
+}
+
+// A TLS failure is an unavailable server; --ca-file, --cert and --key reach libhttp.
+TEST(CliFailure, UntrustedTlsServerIsUnavailableUntilItsCaIsGiven) {
+  const std::string cert = testing::TempDir() + "cli_test_tls_cert.pem";
+  const std::string key = testing::TempDir() + "cli_test_tls_key.pem";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
+  CliTest::BackgroundProcess server(
+      ASC_SERVER_PATH,
+      {"--port", "0", "--seed", ASC_SEED_PATH, "--quiet", "--tls-cert", cert, "--tls-key", key},
+      testing::TempDir() + "cli_test_tls_server.log");
+  const std::string prefix = "listening on ";
+  ASSERT_EQ(server.FirstLine().rfind(prefix + "https://", 0), 0u) << server.FirstLine();
+  const std::string url = server.FirstLine().substr(prefix.size());
+  const Environment environment = {{"ASC_BASE_URL", url}, {"ASC_ACCESS_TOKEN", kBearer}};
+
+  const RunResult untrusted = RunCli({"tenant", "--id", "t-acme"}, environment);
+  EXPECT_EQ(untrusted.exitCode, 6) << untrusted.err;
+  EXPECT_EQ(untrusted.err.rfind("account-server-client: TLS with " +
+                                    url.substr(std::string("https://").size()) + " failed",
+                                0),
+            0u)
+      << untrusted.err;
+  EXPECT_TRUE(Contains(untrusted.err, "caused by 0x0310000C")) << untrusted.err;
+
+  const RunResult trusted = RunCli(
+      {"tenant", "--id", "t-acme", "--ca-file", cert, "--cert", cert, "--key", key}, environment);
+  EXPECT_EQ(trusted.exitCode, 0) << trusted.err;
+  EXPECT_EQ(trusted.out, "name: Acme Corp\nparent_id: t-root\n");
 }
 
 TEST(CliFailure, UnreachableServerHasItsOwnExitCode) {

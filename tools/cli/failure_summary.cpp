@@ -71,6 +71,12 @@ std::string TextOf(const ErrorRecordView& record, const char* name) {
              : std::string();
 }
 
+// ": reason" when the transport record gives one.
+std::string Reason(const ErrorRecordView& record) {
+  const std::string reason = TextOf(record, "curlError");
+  return reason.empty() ? std::string() : ": " + reason;
+}
+
 std::string WithStatus(const std::string& text, uint64_t status) {
   return status == 0 ? text : text + " (HTTP " + std::to_string(status) + ")";
 }
@@ -103,11 +109,11 @@ bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subje
     return true;
   }
   if (const ErrorRecordView* tls = FindCode(error, kTlsFailed)) {
-    summary.line = "TLS with " + server + " failed: " + TextOf(*tls, "curlError");
+    summary.line = "TLS with " + server + " failed" + Reason(*tls);
     return true;
   }
   if (const ErrorRecordView* transfer = FindCode(error, kTransferFailed)) {
-    summary.line = "the exchange with " + server + " failed: " + TextOf(*transfer, "curlError");
+    summary.line = "the exchange with " + server + " failed" + Reason(*transfer);
     return true;
   }
   if (FindCode(error, kNoResponse) != nullptr) {
