@@ -115,7 +115,7 @@ fault='{"action": "status", "method": "GET", "status": 502, "count": 1,
 printf '$ curl -X POST %s/_faults -d %s\n' "$base_url" "'$(echo $fault)'"
 curl -sS --noproxy '*' -X POST "$base_url/_faults" -H 'Content-Type: application/json' -d "$fault"
 echo
-show "$cli" tenant --id "$tenant" --retries 2 --retry-delay 1 2>&1
+show "$cli" tenant --id "$tenant" --retries 2 --retry-delay 1 --verbose 2>&1
 
 section "Stop the local account server"
 stop_server

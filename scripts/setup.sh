@@ -15,6 +15,7 @@ packages=(
   valgrind               # memcheck run of the integration suite
   nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
   clang-format python3 curl
+  help2man               # the tools' man pages, made from their --help
 )
 
 missing=()

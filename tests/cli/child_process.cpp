@@ -87,15 +87,27 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
 }  // namespace
 
 RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
-              const std::map<std::string, std::string>& environment) {
+              const std::map<std::string, std::string>& environment,
+              const Redirection& redirection) {
+  int inPipe[2];
   int outPipe[2];
   int errPipe[2];
+  MakePipe(inPipe);
   MakePipe(outPipe);
   MakePipe(errPipe);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  if (redirection.input.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  }
+  if (redirection.outputFile.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, redirection.outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   RunResult result;
   pid_t pid = -1;
@@ -103,12 +115,24 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argume
     pid = Spawn(program, arguments, environment, &actions);
   } catch (...) {
     posix_spawn_file_actions_destroy(&actions);
-    for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+      close(fd);
+    }
     throw;
   }
   posix_spawn_file_actions_destroy(&actions);
+  close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
+  if (!redirection.input.empty()) {
+    // A child that exits unread must not kill the test with SIGPIPE. The input is
+    // small enough for the pipe's buffer, so writing cannot wait for the child.
+    signal(SIGPIPE, SIG_IGN);
+    if (write(inPipe[1], redirection.input.data(), redirection.input.size()) < 0) {
+      result.err = "could not write standard input: ";
+    }
+  }
+  close(inPipe[1]);
   ReadAll(outPipe[0], errPipe[0], result.out, result.err);
   result.exitCode = WaitForExit(pid);
   return result;

@@ -18,10 +18,17 @@ struct RunResult {
   std::string err;
 };
 
+// Where the child's standard streams come from and go to.
+struct Redirection {
+  std::string input;       // standard input (at most a pipe's buffer); empty: /dev/null
+  std::string outputFile;  // standard output goes to this file instead of RunResult::out
+};
+
 // Runs program with arguments and waits for it. The child's environment is this
 // process's without any ASC_* variable, plus environment.
 RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
-              const std::map<std::string, std::string>& environment = {});
+              const std::map<std::string, std::string>& environment = {},
+              const Redirection& redirection = {});
 
 // A child whose standard output is read line by line; standard error goes to a file.
 class BackgroundProcess {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,9 @@ TEST(ServerProcessTest, BadUseExitsWithCode2AndPrintsNoListeningLine) {
       {"extra"},
       {"--seed", dir.File("missing.json")},
       {"--seed", bad_seed},
+      {"--pid-file", ""},
+      {"--url-file", dir.File("no-such-directory/url")},
+      {"--pid-file", dir.File("no-such-directory/pid")},
   };
   for (const auto& use : uses) {
     SCOPED_TRACE(use.back());
@@ -84,6 +88,37 @@ TEST(ServerProcessTest, BadUseExitsWithCode2AndPrintsNoListeningLine) {
     ASSERT_EQ(server.FirstLine(), "");  // a running server would not exit by itself
     EXPECT_EQ(server.WaitForExit(), 2);
   }
+}
+
+// A fixture can wait for --url-file instead of reading the first line: it appears whole,
+// holds the URL of that line, and goes when the server stops; --pid-file holds the pid
+// a fixture stops it by.
+TEST(ServerProcessTest, PidAndUrlFilesExistWhileItListens) {
+  TempDir dir;
+  const std::string pid_file = dir.File("server.pid");
+  const std::string url_file = dir.File("server.url");
+  ServerProcess server({"--quiet", "--pid-file", pid_file, "--url-file", url_file});
+  ASSERT_NE(server.Port(), 0) << server.FirstLine();
+  std::ifstream url_stream(url_file);
+  std::string url;
+  ASSERT_TRUE(std::getline(url_stream, url)) << "no URL file";
+  EXPECT_EQ("listening on " + url, server.FirstLine());
+  httplib::Client client(url);
+  ASSERT_TRUE(client.Get("/api/account_server/v2/tenants/tenant-1", Bearer("demo-access-token")));
+  std::ifstream pid_stream(pid_file);
+  pid_t pid = 0;
+  ASSERT_TRUE(pid_stream >> pid) << "no pid file";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(pid_file).parent_path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"server.pid", "server.url"}))
+      << "a temporary file was left";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(server.WaitForExit(), 0) << "the pid file names another process";
+  EXPECT_FALSE(fs::exists(pid_file));
+  EXPECT_FALSE(fs::exists(url_file));
 }
 
 TEST(ServerProcessTest, PortInUseExitsWithCode1) {

@@ -117,5 +117,28 @@ TEST_F(FaultScriptTest, RejectsBadRulesAndAddsNoneOfAScript) {
   EXPECT_EQ(JsonOf(listed->body)["faults"].size(), 0u) << listed->body;
 }
 
+// A misspelt member must not leave its default in place without a word.
+TEST_F(FaultScriptTest, UnknownMembersAreRefusedByName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"action": "status", "statuss": 500})", "statuss"},
+      {R"({"action": "delay", "delay": 100})", "delay"},
+      {R"({"action": "status", "remaining": 2})", "remaining"},
+      {R"([{"action": "drop"}, {"action": "drop", "Path_prefix": "/"}])", "Path_prefix"},
+  };
+  for (const auto& [rule, member] : cases) {
+    SCOPED_TRACE(rule);
+    const auto result = Client().Post("/_faults", rule, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(JsonOf(result->body)["error_description"].asString().rfind(
+                  "unknown member \"" + member + "\"", 0),
+              0u)
+        << result->body;
+  }
+  const auto listed = Client().Get("/_faults");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(JsonOf(listed->body)["faults"].size(), 0u) << listed->body;
+}
+
 }  // namespace
 }  // namespace LocalServerTest

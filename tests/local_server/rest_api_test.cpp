@@ -1,5 +1,9 @@
 // The REST endpoints over HTTP: object queries, bearer checks, ids as one encoded path
 // segment, registration and deletion.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +13,30 @@ namespace LocalServerTest {
 namespace {
 
 using RestApiTest = LocalServerTest;
+
+// Sends request bytes as they are (no Content-Length is added) and returns the status
+// line of the answer; "" when there is none.
+std::string RawStatusLine(int port, const std::string& request) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "";
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while (answer.find("\r\n") == std::string::npos &&
+           (n = recv(fd, buffer, sizeof buffer, 0)) > 0) {
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return answer.substr(0, answer.find("\r\n"));
+}
 
 struct QueryCase {
   const char* what;
@@ -69,6 +97,34 @@ TEST_F(RestApiTest, QueriesAnswerWithTheStoredObjectOrAnError) {
     EXPECT_EQ(result->status, c.status);
     EXPECT_EQ(JsonOf(result->body)[c.member].asString(), c.value) << result->body;
   }
+}
+
+// HTTP/1.1 gives a request without Content-Length or Transfer-Encoding an empty body,
+// so such a POST or PUT is routed like any other request (and counted).
+TEST_F(RestApiTest, UploadsWithoutABodyAreRoutedLikeOthers) {
+  struct Case {
+    const char* request_line;
+    const char* status;
+  };
+  const std::vector<Case> cases = {
+      {"PUT /api/account_server/v2/clients", "405"},
+      {"POST /api/account_server/v2/tenants/t1", "405"},
+      {"PATCH /idp/token", "405"},
+      {"POST /nowhere", "404"},
+      {"POST /api/account_server/v2/clients", "401"},
+      {"POST /idp/token", "400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request_line);
+    const std::string line = RawStatusLine(
+        server_->Port(),
+        std::string(c.request_line) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(line.substr(0, 13), std::string("HTTP/1.1 ") + c.status + " ") << line;
+  }
+  const auto stats = Client().Get("/_stats");
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(JsonOf(stats->body)["requests"]["PUT /api/account_server/v2/clients"].asInt(), 1)
+      << stats->body;
 }
 
 TEST_F(RestApiTest, AgentAnswerCarriesTenantAndData) {

@@ -7,9 +7,10 @@ namespace Cli {
 namespace {
 
 // Options every sub-command takes.
-const std::vector<const char*> kCommonOptions = {"--base-url",        "--json",     "--user-agent",
-                                                 "--ca-file",         "--insecure", "--timeout",
-                                                 "--connect-timeout", "--proxy",    "--help"};
+const std::vector<const char*> kCommonOptions = {
+    "--base-url", "--json",     "--user-agent", "--ca-file",         "--cert",
+    "--key",      "--insecure", "--timeout",    "--connect-timeout", "--proxy",
+    "--verbose",  "--quiet",    "--help"};
 const std::vector<const char*> kRetryOptions = {"--retries", "--retry-delay", "--retry-all"};
 const std::vector<const char*> kQueryOptions = {"--id", "--access-token-file"};
 
@@ -76,14 +77,28 @@ void CheckAgainstCommand(const Invocation& invocation) {
     }
   }
   if (invocation.help) return;
+  if (invocation.Has("--verbose") && invocation.Has("--quiet")) {
+    throw UsageError("--verbose and --quiet exclude each other");
+  }
+  if (invocation.Has("--id") && invocation.Has("--client-id")) {
+    throw UsageError("--id and --client-id name the same client: give one of them");
+  }
+  if (invocation.Has("--key") && !invocation.Has("--cert")) {
+    throw UsageError("--key needs --cert");
+  }
   for (const char* required : command.required) {
     if (!invocation.Has(required)) {
       throw UsageError("'" + std::string(command.name) + "' needs " + required);
+    }
+    if (invocation.Get(required).empty()) {
+      throw UsageError(std::string(required) + " needs a value that is not empty");
     }
   }
 }
 
 }  // namespace
+
+const std::vector<const char*>& CommonOptions() { return kCommonOptions; }
 
 const std::vector<OptionSpec>& AllOptions() {
   static const std::vector<OptionSpec> options = {
@@ -109,11 +124,15 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--retry-all", nullptr,
        "retry every failure; without it only an unreachable server or 502 is retried"},
       {"--ca-file", "FILE", "CA bundle for TLS verification (default: the system's)"},
+      {"--cert", "FILE", "TLS client certificate (PEM) for mutual TLS"},
+      {"--key", "FILE", "private key of the --cert certificate (default: in the certificate file)"},
       {"--insecure", nullptr, "do not verify the TLS peer (unsafe; for tests only)"},
       {"--timeout", "SECONDS", "limit for a whole exchange (default: 60)"},
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
       {"--proxy", "URL", "proxy for every request"},
       {"--json", nullptr, "print the result as JSON"},
+      {"--verbose", nullptr, "also show the library's log lines (retries among them)"},
+      {"--quiet", nullptr, "on failure print only the summary line; no log lines"},
       {"--help", nullptr, "show help and exit"},
       {"--version", nullptr, "show the version and exit"},
   };
@@ -139,9 +158,10 @@ const std::vector<CommandSpec>& AllCommands() {
        {"--id"}},
       {"client-secret",
        "print a client's secret",
-       "Reads a client's secret with a bearer token and prints it.",
-       Join({kQueryOptions, kRetryOptions, kCommonOptions}),
-       {"--id"}},
+       "Reads a client's secret with a bearer token and prints it. The client is named\n"
+       "by --client-id (or ASC_CLIENT_ID); --id ID is the same.",
+       Join({{"--client-id"}, kQueryOptions, kRetryOptions, kCommonOptions}),
+       {}},
       {"register",
        "register a client and print its credentials",
        "Registers an authentication client with the complete Authorization header value\n"

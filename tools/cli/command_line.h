@@ -31,6 +31,8 @@ struct CommandSpec {
 };
 
 const std::vector<OptionSpec>& AllOptions();
+// The names of the options every sub-command takes.
+const std::vector<const char*>& CommonOptions();
 const std::vector<CommandSpec>& AllCommands();
 const OptionSpec* FindOption(const std::string& name);
 const CommandSpec* FindCommand(const std::string& name);

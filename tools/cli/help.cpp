@@ -12,17 +12,26 @@ constexpr const char* kEnvironmentHelp =
     "Environment:\n"
     "  ASC_BASE_URL        base URL when --base-url is not given\n"
     "  ASC_ACCESS_TOKEN    bearer token of tenant, agent, storage, client-secret\n"
-    "  ASC_CLIENT_ID       client id when --client-id is not given\n"
+    "  ASC_CLIENT_ID       client id of client-secret, register, unregister and token\n"
+    "                      when --client-id is not given\n"
     "  ASC_CLIENT_SECRET   client secret of token\n"
     "  ASC_AUTHORIZATION   complete Authorization header value of register, unregister\n"
-    "  A --...-file option beats its variable. Secrets are never taken as command-line\n"
-    "  values and never printed, except the value a sub-command is asked for.\n";
+    "  ASC_LOG_LEVEL       lowest level of the library's log lines (default here: 5,\n"
+    "                      none but failed internal checks; --verbose: 0, --quiet: none)\n"
+    "  A --...-file option beats its variable; the file - is standard input. Secrets are\n"
+    "  never taken as command-line values and never printed, except the value a\n"
+    "  sub-command is asked for.\n";
 
 constexpr const char* kExitCodeHelp =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  the operation failed (the error chain is printed to standard error)\n"
-    "  2  usage error: bad sub-command or option, missing or unreadable secret\n";
+    "  1  any other failure (a summary line and the error chain go to standard error)\n"
+    "  2  usage error: bad sub-command, option, URL, file or secret; nothing was sent\n"
+    "  3  authentication or authorization refused (HTTP 401 or 403)\n"
+    "  4  not found (HTTP 404)\n"
+    "  5  conflict, e.g. the client is already registered (HTTP 409)\n"
+    "  6  server unavailable: cannot connect, time-out, TLS failure, HTTP 502/503/504\n"
+    "  7  an answer that is not as expected (not JSON, not an agent, ...)\n";
 
 constexpr size_t kHelpColumn = 31;
 constexpr size_t kLineWidth = 80;
@@ -54,7 +63,7 @@ std::string OptionLine(const OptionSpec& option) {
 std::string ProgramHelp() {
   std::string text =
       "Usage: account-server-client <sub-command> [options]\n"
-      "       account-server-client <sub-command> --help\n"
+      "  or:  account-server-client <sub-command> --help\n"
       "\n"
       "Calls the account server and its token endpoint through the account server\n"
       "client library. Results go to standard output (--json for JSON); errors and the\n"
@@ -69,6 +78,10 @@ std::string ProgramHelp() {
   text += "\nOptions:\n";
   text += OptionLine(*FindOption("--help"));
   text += OptionLine(*FindOption("--version"));
+  text += "\nOptions of every sub-command (see <sub-command> --help for the others):\n";
+  for (const char* name : CommonOptions()) {
+    if (std::string(name) != "--help") text += OptionLine(*FindOption(name));
+  }
   text += "\n";
   text += kEnvironmentHelp;
   text += "\n";

@@ -1,7 +1,10 @@
 // account-server-client: a command-line host program of the account server client
-// library, one sub-command per exported operation. Exit codes: 0 success, 1 the
-// operation failed, 2 usage error.
+// library, one sub-command per exported operation. Exit codes: exit_codes.h.
+#include <curl/curl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,45 +12,63 @@
 #include "client_lifecycle.h"
 #include "command_line.h"
 #include "error_report.h"
+#include "exit_codes.h"
 #include "help.h"
+#include "log_level.h"
 #include "operations.h"
 #include "request_options.h"
 #include "result_output.h"
 
 namespace {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using Cli::kExitFailure;
+using Cli::kExitSuccess;
+using Cli::kExitUsage;
 
 #ifndef ASC_CLI_VERSION
 #define ASC_CLI_VERSION "unknown"
 #endif
+#ifndef ASC_LIBRARY_VERSION
+#define ASC_LIBRARY_VERSION "unknown"
+#endif
 
-void Print(const std::string& text) {
+// The program's, the library's and the libcurl actually loaded, with its TLS library.
+std::string VersionText() {
+  return "account-server-client " ASC_CLI_VERSION
+         "\n"
+         "libaccount_server_client " ASC_LIBRARY_VERSION "\n" +
+         std::string(curl_version()) + "\n";
+}
+
+// A result nobody can read is a failure: a full disk or a closed pipe must not look
+// like success to a script.
+int Print(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return kExitSuccess;
+  std::fprintf(stderr, "account-server-client: cannot write to standard output: %s\n",
+               std::strerror(errno));
+  return kExitFailure;
 }
 
 // Runs a prepared operation between Run and Stop of the library's client.
-int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& operation) {
-  Cli::ClientLifecycle client(Cli::ReadHttpSettings(invocation));
+int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& settings,
+            const Cli::PreparedOperation& operation) {
+  Cli::ClientLifecycle client(settings);
+  const bool quiet = invocation.Has("--quiet");
   if (Cli::ErrorHandle error = client.Run()) {
-    Cli::ReportError("starting the client", *error);
-    return kExitFailure;
+    return Cli::ReportLifecycleFailure("starting the client", *error, quiet);
   }
   Cli::OperationResult result;
   Cli::ErrorHandle error = operation(result);
   int status = kExitSuccess;
   if (error) {
-    Cli::ReportError(invocation.command->name, *error);
-    status = kExitFailure;
+    status = Cli::ReportFailure(Cli::SubjectOf(invocation), *error, quiet);
   } else {
-    Print(Cli::FormatResult(result, invocation.Has("--json")));
+    status = Print(Cli::FormatResult(result, invocation.Has("--json")));
   }
   if (Cli::ErrorHandle stopError = client.Stop()) {
-    Cli::ReportError("stopping the client", *stopError);
-    status = kExitFailure;
+    const int stopStatus = Cli::ReportLifecycleFailure("stopping the client", *stopError, quiet);
+    if (status == kExitSuccess) status = stopStatus;
   }
   return status;
 }
@@ -55,17 +76,17 @@ int Execute(const Cli::Invocation& invocation, const Cli::PreparedOperation& ope
 int Main(const std::vector<std::string>& arguments) {
   const Cli::Invocation invocation = Cli::ParseCommandLine(arguments);
   if (invocation.version) {
-    Print("account-server-client " ASC_CLI_VERSION "\n");
-    return kExitSuccess;
+    return Print(VersionText());
   }
   if (invocation.help) {
-    Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
-    return kExitSuccess;
+    return Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
   }
   if (invocation.command == nullptr) throw Cli::UsageError("no sub-command given");
+  Cli::ApplyLogLevel(invocation);
   // Every option and secret is checked before anything is sent.
+  const Http::Client::Settings settings = Cli::ReadHttpSettings(invocation);
   const Cli::PreparedOperation operation = Cli::PrepareOperation(invocation);
-  return Execute(invocation, operation);
+  return Execute(invocation, settings, operation);
 }
 
 }  // namespace

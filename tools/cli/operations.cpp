@@ -19,10 +19,20 @@ std::string RequireClientId(const Invocation& invocation) {
   return clientId;
 }
 
+// The object's --id; client-secret names its client by --client-id or ASC_CLIENT_ID too.
+std::string ReadObjectId(const Invocation& invocation) {
+  if (invocation.Has("--id") || std::string(invocation.command->name) != "client-secret") {
+    std::string id = invocation.Get("--id");
+    if (id.empty()) throw UsageError("--id needs a value that is not empty");
+    return id;
+  }
+  return RequireClientId(invocation);
+}
+
 AccountServer_InfoQuery ReadInfoQuery(const Invocation& invocation) {
   AccountServer_InfoQuery query;
   query.baseUrl = ReadBaseUrl(invocation);
-  query.id = invocation.Get("--id");
+  query.id = ReadObjectId(invocation);
   query.accessToken = ReadSecret(invocation, "--access-token-file", "ASC_ACCESS_TOKEN");
   query.retry = ReadRetry(invocation);
   return query;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "input_checks.h"
 #include "secret_source.h"
 
 namespace Cli {
@@ -11,6 +12,14 @@ namespace {
 
 constexpr uint32_t kMostRetries = 100;
 constexpr uint32_t kMostSeconds = 86400;
+
+// The file named by option, checked; "" when the option was not given.
+std::string ReadFileOption(const Invocation& invocation, const std::string& option) {
+  if (!invocation.Has(option)) return std::string();
+  const std::string path = invocation.Get(option);
+  CheckReadableFile(option, path);
+  return path;
+}
 
 }  // namespace
 
@@ -30,9 +39,12 @@ uint32_t ReadCount(const Invocation& invocation, const std::string& option, uint
 
 Http::Client::Settings ReadHttpSettings(const Invocation& invocation) {
   Http::Client::Settings settings;
-  settings.caFile = invocation.Get("--ca-file");
+  settings.caFile = ReadFileOption(invocation, "--ca-file");
+  settings.clientCertFile = ReadFileOption(invocation, "--cert");
+  settings.clientKeyFile = ReadFileOption(invocation, "--key");
   settings.allowInsecureTls = invocation.Has("--insecure");
   settings.proxy = invocation.Get("--proxy");
+  if (invocation.Has("--proxy")) CheckHttpUrl("--proxy", settings.proxy);
   settings.userAgent = invocation.Get("--user-agent");
   settings.requestTimeoutSeconds =
       static_cast<int32_t>(ReadCount(invocation, "--timeout", kMostSeconds));
@@ -55,9 +67,10 @@ Common::Retry ReadRetry(const Invocation& invocation) {
 
 std::string ReadBaseUrl(const Invocation& invocation) {
   std::string baseUrl = OptionOrEnvironment(invocation, "--base-url", "ASC_BASE_URL");
-  // The library appends paths unchanged; a trailing slash would double the slash.
-  while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
   if (baseUrl.empty()) throw UsageError("no base URL: give --base-url URL or set ASC_BASE_URL");
+  CheckHttpUrl(invocation.Has("--base-url") ? "--base-url" : "ASC_BASE_URL", baseUrl);
+  // The library appends paths unchanged; a trailing slash would double the slash.
+  while (baseUrl.back() == '/') baseUrl.pop_back();
   return baseUrl;
 }
 

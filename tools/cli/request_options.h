@@ -11,7 +11,7 @@
 
 namespace Cli {
 
-// --ca-file, --insecure, --proxy, --timeout, --connect-timeout, --user-agent.
+// --ca-file, --cert, --key, --insecure, --proxy, --timeout, --connect-timeout, --user-agent.
 Http::Client::Settings ReadHttpSettings(const Invocation& invocation);
 
 // --retries N (N further attempts), --retry-delay S, --retry-all. The policy is

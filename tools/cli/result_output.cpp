@@ -17,14 +17,34 @@ std::string FormatJson(const OperationResult& result) {
 }
 
 std::string FormatHuman(const OperationResult& result) {
-  if (!result.summary.empty()) return result.summary + "\n";
-  if (result.bareValue && !result.fields.empty()) return result.fields.front().value + "\n";
+  if (!result.summary.empty()) return PrintableText(result.summary) + "\n";
+  if (result.bareValue && !result.fields.empty()) {
+    return PrintableText(result.fields.front().value) + "\n";
+  }
   std::string out;
-  for (const ResultField& field : result.fields) out += field.name + ": " + field.value + "\n";
+  for (const ResultField& field : result.fields) {
+    out += field.name + ": " + PrintableText(field.value) + "\n";
+  }
   return out;
 }
 
 }  // namespace
+
+std::string PrintableText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;  // UTF-8 passes through
+    }
+  }
+  return out;
+}
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";

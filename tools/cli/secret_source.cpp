@@ -5,22 +5,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include "input_checks.h"
 
 namespace Cli {
 namespace {
 
-std::string ReadSecretFile(const std::string& fileOption, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw UsageError(fileOption + ": cannot read '" + path + "': " + std::strerror(errno));
-  }
+constexpr const char* kStandardInput = "-";
+
+std::string ReadStream(std::istream& stream) {
   std::ostringstream content;
-  content << file.rdbuf();
-  std::string secret = content.str();
+  content << stream.rdbuf();
+  return content.str();
+}
+
+std::string ReadSecretFile(const std::string& fileOption, const std::string& path) {
+  std::string secret;
+  if (path == kStandardInput) {
+    secret = ReadStream(std::cin);
+  } else {
+    CheckReadableFile(fileOption, path);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      throw UsageError(fileOption + ": cannot read '" + path + "': " + std::strerror(errno));
+    }
+    secret = ReadStream(file);
+  }
+  const std::string name = path == kStandardInput ? "standard input" : "the file '" + path + "'";
   if (!secret.empty() && secret.back() == '\n') secret.pop_back();
   if (!secret.empty() && secret.back() == '\r') secret.pop_back();
-  if (secret.empty()) throw UsageError(fileOption + ": the file '" + path + "' is empty");
+  if (secret.empty()) throw UsageError(fileOption + ": " + name + " is empty");
+  CheckSecretText(fileOption, secret);
   return secret;
 }
 
@@ -34,6 +51,7 @@ std::string ReadSecret(const Invocation& invocation, const std::string& fileOpti
     throw UsageError(std::string("'") + invocation.command->name + "' needs a secret: set " +
                      variable + " or give " + fileOption + " FILE");
   }
+  CheckSecretText(variable, value);
   return value;
 }
 

@@ -11,7 +11,8 @@ namespace Cli {
 
 // The value of the file option when it was given, otherwise of the variable.
 // Throws UsageError, naming only the option or variable, when neither holds a value
-// or the file cannot be read. One trailing line end of a file is dropped.
+// or the file cannot be read. One trailing line end of a file is dropped; the file
+// "-" is standard input. A secret holding CR, LF or NUL is refused.
 std::string ReadSecret(const Invocation& invocation, const std::string& fileOption,
                        const char* variable);
 

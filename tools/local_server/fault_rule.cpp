@@ -17,6 +17,23 @@ constexpr std::array<std::pair<const char*, FaultAction>, 5> kActions{{
 
 constexpr int kMostDelayMs = 10 * 60 * 1000;
 
+constexpr std::array<const char*, 7> kMembers{
+    {"action", "method", "path_prefix", "count", "status", "body", "delay_ms"}};
+
+// A misspelt member would otherwise leave its default in place without a word.
+bool CheckMembers(const Json::Value& json, std::string& error) {
+  for (const std::string& name : json.getMemberNames()) {
+    bool known = false;
+    for (const char* member : kMembers) known = known || name == member;
+    if (!known) {
+      error = "unknown member \"" + name +
+              "\"; a rule has action, method, path_prefix, count, status, body, delay_ms";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ReadText(const Json::Value& json, const char* name, std::string& out, std::string& error) {
   const Json::Value& member = json[name];
   if (member.isNull()) return true;
@@ -71,7 +88,7 @@ std::optional<FaultRule> ParseFaultRule(const Json::Value& json, std::string& er
   FaultRule rule;
   int count = 1;
   int delay_ms = 0;
-  const bool ok = ReadAction(json, rule.action, error) &&
+  const bool ok = CheckMembers(json, error) && ReadAction(json, rule.action, error) &&
                   ReadText(json, "method", rule.method, error) &&
                   ReadText(json, "path_prefix", rule.path_prefix, error) &&
                   ReadText(json, "body", rule.body, error) &&

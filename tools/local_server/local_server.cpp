@@ -36,6 +36,16 @@ httplib::Server::HandlerResponse FillErrorBody(const httplib::Request&,
   return httplib::Server::HandlerResponse::Handled;
 }
 
+// HTTP/1.1 gives a request without Content-Length or Transfer-Encoding an empty body.
+// The HTTP layer would refuse such a POST, PUT or PATCH with 400 before routing; it is
+// answered here instead, so that routing, counting and faults apply as to any request.
+bool IsBodilessUpload(const httplib::Request& request) {
+  const bool upload =
+      request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+  return upload && !request.has_header("Content-Length") &&
+         !request.has_header("Transfer-Encoding");
+}
+
 }  // namespace
 
 Server::Server(const ServerOptions& options, SeedData seed)
@@ -70,6 +80,12 @@ void Server::Configure() {
   http_->Patch(every_path, dispatch);
   http_->Delete(every_path, dispatch);
   http_->Options(every_path, dispatch);
+  http_->set_pre_routing_handler(
+      [this](const httplib::Request& request, httplib::Response& response) {
+        if (!IsBodilessUpload(request)) return httplib::Server::HandlerResponse::Unhandled;
+        Dispatch(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+      });
   http_->set_error_handler(httplib::Server::HandlerWithResponse(FillErrorBody));
   http_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {

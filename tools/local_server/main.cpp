@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "local_server.h"
+#include "ready_files.h"
 #include "sample_seed.h"
 #include "seed_data.h"
 #include "server_options.h"
@@ -39,14 +40,14 @@ bool LoadSeed(const LocalServer::ServerOptions& options, LocalServer::SeedData& 
 
 // Serves on the calling thread while a second thread waits for the stop signals; the
 // signals are blocked in every thread, so only that wait receives them.
-int Serve(LocalServer::Server& server, int port) {
+int Serve(LocalServer::Server& server, const std::string& url) {
   const sigset_t signals = StopSignals();
   std::thread stopper([&server, signals] {
     int signal = 0;
     sigwait(&signals, &signal);
     server.Stop();
   });
-  std::cout << "listening on " << server.Url(port) << std::endl;
+  std::cout << "listening on " << url << std::endl;
   const bool served = server.Run();
   // Run can end without a signal only when serving failed; wake the waiting thread.
   if (!served) pthread_kill(stopper.native_handle(), SIGTERM);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   LocalServer::ServerOptions options;
   std::string message;
   switch (LocalServer::ParseServerOptions(argc, argv, options, message)) {
-    case LocalServer::OptionsOutcome::kHelp:
+    case LocalServer::OptionsOutcome::kHelp:  // also --version
       std::cout << message;
       return 0;
     case LocalServer::OptionsOutcome::kBadUse:
@@ -85,5 +86,12 @@ int main(int argc, char** argv) {
                  options.port);
     return kExitCannotServe;
   }
-  return Serve(server, port);
+  const std::string url = server.Url(port);
+  LocalServer::ReadyFiles ready_files(options.pid_file, options.url_file);
+  std::string error;
+  if (!ready_files.Write(url, error)) {
+    std::fprintf(stderr, "asc-local-server: %s\n", error.c_str());
+    return kExitBadUse;
+  }
+  return Serve(server, url);
 }

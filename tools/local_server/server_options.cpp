@@ -11,10 +11,30 @@ namespace {
 const char kUsage[] =
     "usage: asc-local-server [--host 127.0.0.1] [--port 0] [--seed FILE] [--enable-faults]\n"
     "                        [--tls-cert FILE --tls-key FILE] [--threads 64] [--quiet]\n"
+    "                        [--pid-file FILE] [--url-file FILE]\n"
     "An in-memory account server and token endpoint for demos and tests.\n"
-    "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n";
+    "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n"
+    "--pid-file and --url-file are written (atomically) once it listens and removed\n"
+    "when it stops.\n";
 
-enum Option { kHost = 1, kPort, kSeed, kFaults, kCert, kKey, kThreads, kQuiet, kHelpOption };
+#ifndef ASC_LOCAL_SERVER_VERSION
+#define ASC_LOCAL_SERVER_VERSION "unknown"
+#endif
+
+enum Option {
+  kHost = 1,
+  kPort,
+  kSeed,
+  kFaults,
+  kCert,
+  kKey,
+  kThreads,
+  kQuiet,
+  kHelpOption,
+  kVersionOption,
+  kPidFile,
+  kUrlFile
+};
 
 const option kOptions[] = {
     {"host", required_argument, nullptr, kHost},
@@ -26,6 +46,9 @@ const option kOptions[] = {
     {"threads", required_argument, nullptr, kThreads},
     {"quiet", no_argument, nullptr, kQuiet},
     {"help", no_argument, nullptr, kHelpOption},
+    {"version", no_argument, nullptr, kVersionOption},
+    {"pid-file", required_argument, nullptr, kPidFile},
+    {"url-file", required_argument, nullptr, kUrlFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -66,6 +89,16 @@ bool Apply(int option, const char* argument, ServerOptions& options, std::string
     case kQuiet:
       options.quiet = true;
       return true;
+    case kPidFile:
+      options.pid_file = argument;
+      if (!options.pid_file.empty()) return true;
+      message = "--pid-file needs a file name";
+      return false;
+    case kUrlFile:
+      options.url_file = argument;
+      if (!options.url_file.empty()) return true;
+      message = "--url-file needs a file name";
+      return false;
   }
   message = "unknown option";
   return false;
@@ -81,6 +114,10 @@ OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
   while ((option = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
     if (option == kHelpOption) {
       message = kUsage;
+      return OptionsOutcome::kHelp;
+    }
+    if (option == kVersionOption) {
+      message = "asc-local-server " ASC_LOCAL_SERVER_VERSION "\n";
       return OptionsOutcome::kHelp;
     }
     if (option == '?' || option == ':') {

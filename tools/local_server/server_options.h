@@ -16,11 +16,14 @@ struct ServerOptions {
   std::string tls_key;
   int threads = 64;  // request threads; each open connection holds one while it is served
   bool quiet = false;
+  std::string pid_file;  // written once listening, removed at the end; empty: none
+  std::string url_file;
 };
 
 enum class OptionsOutcome { kRun, kHelp, kBadUse };
 
-// Fills `options`, or `message` with the usage text (kHelp) or what is wrong (kBadUse).
+// Fills `options`, or `message` with the usage or version text (kHelp) or what is
+// wrong (kBadUse).
 OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
                                   std::string& message);
 
