@@ -345,7 +345,7 @@ TEST_F(SecretTest, TheCommandLineHostPrintsNoSecretOfItsCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto [code, output] = RunCommand(c.command);
-    EXPECT_EQ(code, 1) << output;
+    EXPECT_EQ(code, 3) << output;  // refused credentials have their own exit code
     EXPECT_NE(output.find("0x02950015"), std::string::npos) << "the chain is printed: " << output;
     EXPECT_EQ(output.find(c.canary), std::string::npos) << output;
   }
