@@ -42,8 +42,8 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 // libhttp could not set up the transfer (libcurl refused, or an internal fault).
 constexpr uint32_t kSetupFailed = 0x0310000E;
-// A kept-alive connection closed after the request was sent, before any answer:
-// the request may have reached the server, so it is not sent again.
+// A kept-alive connection closed after a request that is not GET or HEAD was sent,
+// before any answer: the request may have reached the server, so it is not sent again.
 constexpr uint32_t kNotResent = 0x0310000F;
 // The answer's framing is malformed or ambiguous: Content-Length values that
 // differ (two lines, or a list), or a first header line folded onto the status line.

@@ -243,7 +243,7 @@ class Attempts {
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
-      guard_.Reset();
+      guard_.Reset(plan_.code);
       TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
                               collector_, guard_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {

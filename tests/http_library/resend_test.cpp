@@ -1,6 +1,6 @@
 // A request sent once reaches the server once: when a kept-alive connection dies
 // after the server has read a request whole, libcurl would send it again on a new
-// connection; libhttp fails the exchange instead.
+// connection; libhttp fails the exchange instead, unless the method is safe.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,7 +45,7 @@ size_t CountTarget(const RawServer& server, const std::string& target) {
 class ResendTest : public LibHttpTest {};
 
 TEST_F(ResendTest, RequestOnAConnectionThatDiesUnansweredIsNotSentAgain) {
-  const Method methods[] = {Method::Get, Method::Post, Method::Delete};
+  const Method methods[] = {Method::Post, Method::Delete, Method::Put};
   Http::Client::Settings settings;
   settings.connectionAttempts = 3;  // libhttp's own re-tries must not send it again either
   StartClient(settings);
@@ -70,6 +70,25 @@ TEST_F(ResendTest, RequestOnAConnectionThatDiesUnansweredIsNotSentAgain) {
     Outcome third = Send(*session, MakeRequest(method, server.Port(), "/third"));
     EXPECT_FALSE(third.error.IsFailure()) << Message(third.error);
     EXPECT_EQ(CountTarget(server, "/third"), 1u);
+  }
+}
+
+// Repeating a safe request changes nothing on the server, so libcurl's re-send
+// stays: a GET on a kept-alive connection the server dropped still gets its answer.
+TEST_F(ResendTest, SafeRequestOnAConnectionThatDiesUnansweredIsSentAgain) {
+  StartClient();
+  for (Method method : {Method::Get, Method::Head}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    RawServer server(DiesAfterReadingTheSecondRequest());
+    SessionPtr session = CreateSession();
+    Outcome first = Send(*session, MakeRequest(method, server.Port(), "/first"));
+    ASSERT_FALSE(first.error.IsFailure()) << Message(first.error);
+
+    Outcome second = Send(*session, MakeRequest(method, server.Port(), "/second"));
+    EXPECT_FALSE(second.error.IsFailure()) << Message(second.error);
+    ASSERT_TRUE(second.response);
+    EXPECT_EQ(second.response->GetStatusCode(), 200);
+    EXPECT_EQ(CountTarget(server, "/second"), 2u);
   }
 }
 
