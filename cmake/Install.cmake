@@ -4,6 +4,15 @@ include(CMakePackageConfigHelpers)
 
 set(ASC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/AccountServerClient)
 
+# Run paths relative to each installed file, so that an install in any prefix runs
+# without LD_LIBRARY_PATH. RUNPATH is not inherited: every binary names the
+# directories of its own dependencies.
+file(RELATIVE_PATH ASC_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(account_server_client http logging PROPERTIES INSTALL_RPATH "$ORIGIN")
+if(TARGET account-server-client)
+  set_target_properties(account-server-client PROPERTIES INSTALL_RPATH "$ORIGIN/${ASC_BIN_TO_LIB}")
+endif()
+
 install(TARGETS account_server_client lx_supp logging http
   EXPORT AccountServerClientTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
