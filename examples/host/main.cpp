@@ -1,5 +1,6 @@
 // A small host program: reads one tenant from an account server through the
-// installed library and prints it, or prints the decoded error chain.
+// installed library and prints it, or prints the decoded error chain. The library's
+// log lines are taken through liblogging's sink and printed with the program's name.
 //
 //   tenant-example BASE_URL TENANT_ID   (the access token comes from ASC_ACCESS_TOKEN)
 #include <cstdio>
@@ -9,6 +10,15 @@
 
 #include "account_server/client.h"
 #include "account_server/error_decoder.h"
+#include "account_server/logging/logging.h"
+
+namespace {
+
+void PrintLogLine(void* /*context*/, const Logging_Line* line) {
+  std::fprintf(stderr, "tenant-example: log %d %s\n", line->level, line->text);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -16,6 +26,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* token = std::getenv("ASC_ACCESS_TOKEN");
+  const Logging_Sink sink{nullptr, PrintLogLine, nullptr};
+  Logging_SetSink(&sink);
 
   Http::Client::Settings settings;
   AccountServer_Client_Initialize(&settings);
@@ -40,5 +52,6 @@ int main(int argc, char** argv) {
   }
   AccountServer_DeleteError(AccountServer_Client_Stop());
   AccountServer_Client_Uninitialize();
+  Logging_SetSink(nullptr);
   return status;
 }
