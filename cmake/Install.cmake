@@ -64,3 +64,5 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client.pc.in
   ${CMAKE_BINARY_DIR}/account_server_client.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/account_server_client.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+include(Packaging)

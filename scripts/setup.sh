@@ -15,6 +15,7 @@ packages=(
   valgrind               # memcheck run of the integration suite
   nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
   clang-format python3 curl
+  dpkg-dev file          # the Debian packages: dpkg-shlibdeps, and CPack's file type check
 )
 
 missing=()
