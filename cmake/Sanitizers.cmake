@@ -27,4 +27,9 @@ if(_asc_sanitize_flags)
   endif()
   add_compile_options(${_asc_sanitize_flags})
   add_link_options(${_asc_sanitize_flags})
+  # GCC's manual warns that sanitizers raise false -Wmaybe-uninitialized reports (GCC 12
+  # does inside std::regex with optimisation); the plain builds keep that warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()

@@ -1,46 +1,182 @@
 #!/usr/bin/env bash
-# Installs the default build into a temporary prefix, builds the example host against
-# it with find_package and with pkg-config, and runs both against the local account
-# server from the same prefix.
+# Checks the installed product, as a user gets it:
+#  1. `cmake --install` of the default build into a scratch prefix;
+#  2. the Debian packages CPack builds from it, their contents and control fields, unpacked
+#     (dpkg -x) into a scratch root.
+# In both trees the example host is built with find_package and with pkg-config, and it and
+# the installed CLI run against the installed local account server. Nothing sets
+# LD_LIBRARY_PATH: installed binaries must find their libraries through their run paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 work=$(mktemp -d)
 server_pid=""
-cleanup() {
+stop_server() {
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  server_pid=""
+}
+cleanup() {
+  stop_server
   rm -rf "$work"
 }
 trap cleanup EXIT
+fail() { echo "package: $*" >&2; exit 1; }
+unset LD_LIBRARY_PATH
 
-[ -d build/default ] || { cmake --preset default >/dev/null && cmake --build --preset default -j "$(nproc)"; }
-cmake --install build/default --prefix "$work/prefix" >/dev/null
-prefix="$work/prefix"
-export LD_LIBRARY_PATH="$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" >/dev/null
 
-echo "package: build with find_package"
-cmake -S examples/host -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
-
-echo "package: build with pkg-config"
-PKG_CONFIG_PATH="$prefix/lib/pkgconfig" \
-  g++ -std=c++17 examples/host/main.cpp -o "$work/pkg-example" \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs account_server_client)
-
-"$prefix/bin/asc-local-server" --port 0 --seed "$root/tools/local_server/seed.json" \
-  >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^listening on ' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
-base_url=$(sed -n 's/^listening on //p' "$work/server.out" | head -n 1)
-[ -n "$base_url" ] || { echo "package: the local server did not start" >&2; cat "$work/server.err" >&2; exit 1; }
-
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
+version=$(cache_value CMAKE_PROJECT_VERSION)
+libdir_name=$(cache_value CMAKE_INSTALL_LIBDIR)
 token=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["tokens"][0])' \
   tools/local_server/seed.json)
 tenant=$(python3 -c 'import json,sys; print(next(iter(json.load(open(sys.argv[1]))["tenants"])))' \
   tools/local_server/seed.json)
-for example in "$work/cmake-build/tenant-example" "$work/pkg-example"; do
-  output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
-  echo "package: $output"
-  case "$output" in "tenant $tenant: name="*) ;; *) echo "package: unexpected output" >&2; exit 1 ;; esac
+
+# check_library LIBDIR: the public library exports exactly the functions client.h
+# declares, each under the symbol version, and finds its private libraries itself.
+check_library() {
+  local declared exported expected
+  declared=$(grep -o 'AccountServer_[A-Za-z_]*(' include/account_server/client.h | tr -d '(' | sort -u)
+  [ "$(wc -l <<<"$declared")" -eq 13 ] || fail "client.h declares $(wc -l <<<"$declared") functions"
+  exported=$(nm -D --defined-only "$1/libaccount_server_client.so.1" | awk '{print $3}' | sort)
+  expected=$( (echo ACCOUNT_SERVER_CLIENT_1; sed 's/$/@@ACCOUNT_SERVER_CLIENT_1/' <<<"$declared") | sort)
+  [ "$exported" = "$expected" ] || fail "libaccount_server_client.so.1 exports: $exported"
+  ldd "$1/libaccount_server_client.so.1" | grep -q 'not found' && fail "unresolved: $(ldd "$1/libaccount_server_client.so.1")"
+  echo "package: the library exports the 13 functions at ACCOUNT_SERVER_CLIENT_1"
+}
+
+# check_layout LIBDIR: only the public library is in the public libdir; the private ones
+# are in its account_server_client/ directory.
+check_layout() {
+  local stray
+  stray=$(find "$1" -maxdepth 1 -name '*.so*' ! -name 'libaccount_server_client.so*' -printf '%f ')
+  [ -z "$stray" ] || fail "private libraries in the public libdir: $stray"
+  for lib in libhttp liblogging liblx_supp; do
+    [ -e "$1/account_server_client/$lib.so.1" ] || fail "$lib.so.1 is not in $1/account_server_client"
+  done
+}
+
+# check_toolchain_guards LIBDIR: a host built as C++14 or with the old string ABI stops
+# at compile time with the headers' message, instead of failing at run time.
+check_toolchain_guards() {
+  local cflags option expected
+  cflags=$(PKG_CONFIG_PATH="$1/pkgconfig" pkg-config --cflags account_server_client)
+  for option in "-std=c++14:C++17 or later" "-std=c++17 -D_GLIBCXX_USE_CXX11_ABI=0:C++11 string ABI"; do
+    expected=${option#*:}
+    # shellcheck disable=SC2086 # the flags are words
+    if g++ ${option%%:*} $cflags -fsyntax-only examples/host/main.cpp 2>"$work/guard.err"; then
+      fail "the headers accept ${option%%:*}"
+    fi
+    grep -q "$expected" "$work/guard.err" || { cat "$work/guard.err" >&2; fail "no clear message for ${option%%:*}"; }
+  done
+  echo "package: the headers refuse C++14 and the old string ABI"
+}
+
+# check_tree LABEL PREFIX LIBDIR: builds the example host against the package installed
+# at PREFIX (libraries in LIBDIR) both ways and runs it and the CLI from there.
+check_tree() {
+  local label=$1 prefix=$2 libdir=$3 out="$work/host-$1"
+  mkdir -p "$out"
+  check_layout "$libdir"
+
+  # A host asking for C++14 still gets C++17 from the imported target.
+  echo "package ($label): build with find_package"
+  cmake -S examples/host -B "$out/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_STANDARD=14 >/dev/null
+  cmake --build "$out/cmake-build" >/dev/null
+
+  # pkg-config's Libs carry the run paths (README, "Installing").
+  echo "package ($label): build with pkg-config"
+  local flags
+  flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs account_server_client)
+  # shellcheck disable=SC2086 # the flags are words
+  g++ -std=c++17 examples/host/main.cpp -o "$out/pkg-example" $flags
+
+  "$prefix/bin/asc-local-server" --port 0 >"$out/server.out" 2>"$out/server.err" &
+  server_pid=$!
+  for _ in $(seq 100); do grep -q '^listening on ' "$out/server.out" 2>/dev/null && break; sleep 0.1; done
+  local base_url
+  base_url=$(sed -n 's/^listening on \([^ ]*\).*/\1/p' "$out/server.out" | head -n 1)
+  [ -n "$base_url" ] || { cat "$out/server.err" >&2; fail "the local server did not start"; }
+
+  local example output
+  for example in "$out/cmake-build/tenant-example" "$out/pkg-example"; do
+    output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
+    echo "package ($label): $output"
+    case "$output" in "tenant $tenant: name="*) ;; *) fail "unexpected output of $example" ;; esac
+  done
+  output=$("$out/cmake-build/tenant-example" --version)
+  [ "$output" = "$version" ] || fail "the installed version.h says $output, the project $version"
+  output=$(ASC_ACCESS_TOKEN="$token" "$prefix/bin/account-server-client" tenant \
+    --base-url "$base_url" --id "$tenant")
+  echo "package ($label): CLI: ${output//$'\n'/; }"
+  case "$output" in "name: "*) ;; *) fail "unexpected output of the installed CLI" ;; esac
+  stop_server
+}
+
+# --- 1. cmake --install into a scratch prefix ---
+prefix="$work/prefix"
+cmake --install build/default --prefix "$prefix" >/dev/null
+check_library "$prefix/$libdir_name"
+check_toolchain_guards "$prefix/$libdir_name"
+check_tree prefix "$prefix" "$prefix/$libdir_name"
+
+# --- 2. the Debian packages, unpacked into a scratch root ---
+echo "package: build the Debian packages"
+cpack --config build/default/CPackConfig.cmake -B "$work/debs" >"$work/cpack.log" 2>&1 \
+  || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+runtime_deb=$(echo "$work"/debs/libaccount-server-client1_*.deb)
+dev_deb=$(echo "$work"/debs/libaccount-server-client-dev_*.deb)
+tools_deb=$(echo "$work"/debs/account-server-client-tools_*.deb)
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do [ -f "$deb" ] || fail "missing $deb"; done
+
+# deb_files DEB: the files and links of a package, as paths below /usr.
+deb_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort; }
+# expect_files DEB PATH...: each path is in the package.
+expect_files() {
+  local deb=$1 path
+  shift
+  for path in "$@"; do
+    deb_files "$deb" | grep -qx "$path" || fail "$(basename "$deb") lacks $path"
+  done
+}
+L=$libdir_name
+expect_files "$runtime_deb" "$L/libaccount_server_client.so.1" "$L/account_server_client/libhttp.so.1" \
+  "$L/account_server_client/liblogging.so.1" "$L/account_server_client/liblx_supp.so.1"
+expect_files "$dev_deb" include/account_server/client.h include/account_server/version.h \
+  include/account_server/error_codes.h include/account_server/logging/logging.h \
+  "$L/libaccount_server_client.so" "$L/account_server_client/liblogging.so" \
+  "$L/account_server_client/liblx_supp.so" "$L/pkgconfig/account_server_client.pc" \
+  "$L/cmake/AccountServerClient/AccountServerClientConfig.cmake"
+expect_files "$tools_deb" bin/account-server-client bin/asc-local-server
+# Shared objects only in the runtime package, linker names only in the -dev package, and
+# nothing but the public library directly in the public libdir.
+deb_files "$dev_deb" | grep -E '\.so\.' && fail "the -dev package holds a shared object"
+deb_files "$runtime_deb" | grep -E '\.so$' && fail "the runtime package holds a linker name"
+cat <(deb_files "$runtime_deb") <(deb_files "$dev_deb") | grep -E "^$L/[^/]*\.so" \
+  | grep -v "^$L/libaccount_server_client\.so" && fail "a private library in the public libdir"
+# Together the packages hold exactly what cmake --install installs: no file is left out.
+diff <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) \
+  <(for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do deb_files "$deb"; done | sort) \
+  || fail "the packages and the install differ (above: < install only, > packages only)"
+
+# Control fields: the -dev and tools packages need this very runtime package; the
+# runtime package's dependencies come from dpkg-shlibdeps, and its shlibs file names it.
+pin="libaccount-server-client1 (= $version-1)"
+for deb in "$dev_deb" "$tools_deb"; do
+  dpkg-deb -f "$deb" Depends | grep -qF "$pin" || fail "$(basename "$deb") does not depend on $pin"
 done
-echo "package: both example builds work"
+dpkg-deb -f "$runtime_deb" Depends | grep -q 'libcurl4' || fail "no shared-library dependencies: $(dpkg-deb -f "$runtime_deb" Depends)"
+dpkg-deb -I "$runtime_deb" shlibs | grep -qx "libaccount_server_client 1 libaccount-server-client1 (>= $version-1)" \
+  || fail "the runtime package's shlibs file: $(dpkg-deb -I "$runtime_deb" shlibs)"
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do
+  echo "package: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version): Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+
+scratch_root="$work/root"
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do dpkg -x "$deb" "$scratch_root"; done
+check_library "$scratch_root/usr/$libdir_name"
+check_tree debs "$scratch_root/usr" "$scratch_root/usr/$libdir_name"
+
+echo "package: the installed tree and the Debian packages work as installed"

@@ -16,6 +16,8 @@ packages=(
   nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
   clang-format python3 curl
   help2man               # the tools' man pages, made from their --help
+
+  dpkg-dev file          # the Debian packages: dpkg-shlibdeps, and CPack's file type check
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "account_server/error.h"
 #include "account_server/http_settings.h"
 #include "account_server/retry.h"
+#include "account_server/toolchain_check.h"
 
 #define ACCOUNT_SERVER_API extern "C" __attribute__((visibility("default")))
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "account_server/toolchain_check.h"
+
 #define ACCOUNT_SERVER_VISIBLE __attribute__((visibility("default")))
 
 namespace Common {

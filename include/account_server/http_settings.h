@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "account_server/toolchain_check.h"
+
 namespace Http {
 namespace Client {
 

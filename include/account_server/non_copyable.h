@@ -4,6 +4,8 @@
 #ifndef ACCOUNT_SERVER_NON_COPYABLE_H
 #define ACCOUNT_SERVER_NON_COPYABLE_H
 
+#include "account_server/toolchain_check.h"
+
 namespace Common {
 
 class NonCopyable {
