@@ -86,6 +86,28 @@ check_tree() {
     -DCMAKE_CXX_STANDARD=14 >/dev/null
   cmake --build "$out/cmake-build" >/dev/null
 
+  # The tools are imported targets too, for test fixtures that start the local server.
+  echo "package ($label): the tools as imported targets"
+  mkdir -p "$out/tools-project"
+  cat >"$out/tools-project/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(tools_check NONE)
+find_package(AccountServerClient REQUIRED)
+foreach(tool account-server-client asc-local-server)
+  if(NOT TARGET AccountServerClient::${tool})
+    message(FATAL_ERROR "no imported target AccountServerClient::${tool}")
+  endif()
+  get_target_property(configs AccountServerClient::${tool} IMPORTED_CONFIGURATIONS)
+  list(GET configs 0 config)
+  get_target_property(location AccountServerClient::${tool} IMPORTED_LOCATION_${config})
+  if(NOT EXISTS "${location}")
+    message(FATAL_ERROR "AccountServerClient::${tool} names ${location}, which is missing")
+  endif()
+endforeach()
+CMAKE
+  cmake -S "$out/tools-project" -B "$out/tools-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+    fail "the tools' imported targets are missing"
+
   # pkg-config's Libs carry the run paths (README, "Installing").
   echo "package ($label): build with pkg-config"
   local flags
