@@ -6,7 +6,7 @@
 #include <string>
 
 #include "account_server/error.h"
-#include "core/common/line_tag.h"
+#include "errors/line_tag.h"
 
 namespace Bench {
 

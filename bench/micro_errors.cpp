@@ -6,7 +6,7 @@
 
 #include "account_server/client.h"
 #include "account_server/error.h"
-#include "core/common/exported_error.h"
+#include "api/exported_error.h"
 #include "micro_chains.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "http/format_request.h"
-#include "http/simple_request.h"
-#include "http/simple_uri.h"
+#include "http_objects/format_request.h"
+#include "http_objects/simple_request.h"
+#include "http_objects/simple_uri.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "account_server/client.h"
-#include "core/common/exported_error.h"
-#include "core/common/http_error_import.h"
-#include "enterprise/rest_api/common/impl/http_format.h"
-#include "fake_http/fake_http.h"
+#include "account_server_client/fake_http/fake_http.h"
+#include "api/exported_error.h"
 #include "http/http_library.h"
+#include "http_objects/http_error_import.h"
 #include "micro_chains.h"
+#include "rest/json_glue.h"
 #include "tenant_response.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "account_server/error.h"
-#include "core/common/format_template.h"
-#include "core/common/render_error.h"
+#include "errors/format_template.h"
+#include "errors/render_error.h"
 #include "micro_chains.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "http/block_chain_body.h"
 #include "http/http_library.h"
-#include "http/std_map_headers.h"
+#include "http_objects/block_chain_body.h"
+#include "http_objects/std_map_headers.h"
 
 namespace Bench {
 

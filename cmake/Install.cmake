@@ -45,7 +45,7 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/account_server
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development FILES_MATCHING PATTERN "*.h")
 install(FILES ${CMAKE_BINARY_DIR}/include/account_server/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/account_server COMPONENT development)
-install(FILES ${CMAKE_SOURCE_DIR}/platform/logging/include/logging/logging.h
+install(FILES ${CMAKE_SOURCE_DIR}/src/logging/include/logging/logging.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/account_server/logging COMPONENT development)
 install(EXPORT AccountServerClientTargets
   NAMESPACE AccountServerClient:: DESTINATION ${ASC_CMAKE_DIR} COMPONENT development)

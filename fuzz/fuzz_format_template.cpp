@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/common/format_template.h"
+#include "errors/format_template.h"
 #include "fuzz_check.h"
 
 namespace {

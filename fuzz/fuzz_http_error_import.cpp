@@ -17,11 +17,11 @@
 #include "account_server/client.h"
 #include "account_server/error.h"
 #include "account_server/error_decoder.h"
-#include "core/common/exported_error.h"
-#include "core/common/http_error_import.h"
-#include "core/common/render_error.h"
+#include "api/exported_error.h"
+#include "errors/render_error.h"
 #include "fuzz_check.h"
 #include "http/http_library.h"
+#include "http_objects/http_error_import.h"
 
 struct HTTP_Error {
   std::vector<uint8_t> bytes;

@@ -21,10 +21,10 @@
 
 #include "account_server/client.h"
 #include "account_server/error_decoder.h"
-#include "core/common/exported_error.h"
+#include "api/exported_error.h"
 #include "fuzz_check.h"
 #include "http/http_library.h"
-#include "http/simple_request.h"
+#include "http_objects/simple_request.h"
 
 namespace {
 

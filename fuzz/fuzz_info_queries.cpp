@@ -15,7 +15,7 @@
 
 #include "account_server/client.h"
 #include "account_server/error_decoder.h"
-#include "fake_http/fake_http.h"
+#include "account_server_client/fake_http/fake_http.h"
 #include "fuzz_check.h"
 #include "logging/logging.h"
 

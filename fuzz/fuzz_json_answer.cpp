@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "account_server/error.h"
-#include "enterprise/common/account_server/answer_quote.h"
-#include "enterprise/common/account_server/json_answer.h"
-#include "enterprise/common/account_server/request_execution.h"
-#include "enterprise/rest_api/common/impl/http_format.h"
 #include "fuzz_check.h"
 #include "memory_response.h"
+#include "rest/answer_quote.h"
+#include "rest/json_answer.h"
+#include "rest/json_glue.h"
+#include "rest/request_execution.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "http/simple_uri.h"
+#include "http_objects/simple_uri.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/common/utf.h"
+#include "errors/utf.h"
 #include "fuzz_check.h"
 
 namespace {

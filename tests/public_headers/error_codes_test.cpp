@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "core/common/error_kinds.h"
-#include "core/common/http_error_import.h"
-#include "enterprise/common/account_server/dll/base_url_check.h"
-#include "enterprise/common/account_server/dll/global_instance.h"
-#include "enterprise/common/account_server/http_status_messages.h"
-#include "enterprise/common/account_server/rest_api_sites.h"
-#include "enterprise/rest_api/common/impl/http_format.h"
+#include "api/base_url_check.h"
+#include "api/global_instance.h"
+#include "errors/record_layout.h"
+#include "http_objects/http_error_import.h"
+#include "rest/http_status_messages.h"
+#include "rest/json_glue.h"
+#include "rest/rest_api_sites.h"
 
 namespace {
 

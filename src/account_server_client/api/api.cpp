@@ -1,0 +1,94 @@
+// The client lifecycle of the exported interface: the one instance, Initialize,
+// Uninitialize, Run and Stop, and the retry pauses that follow the client's state.
+#include <memory>
+#include <mutex>
+
+#include "account_server/client.h"
+#include "api/exported_error.h"
+#include "api/global_instance.h"
+#include "http_objects/client_instance.h"
+#include "rest/retry_pause.h"
+
+namespace AccountServer {
+namespace {
+
+constexpr Common::LineTag kRunTag = ApiLineTag("AccountServer_Client_Run", 89);
+constexpr Common::LineTag kStopTag = ApiLineTag("AccountServer_Client_Stop", 96);
+
+// Its destructor at unload destroys an instance the host never uninitialized.
+std::unique_ptr<Http::Client::Instance> g_Instance;
+
+// Run and Stop each change libhttp's state and the retry pauses' together, so that
+// a Run and a Stop racing cannot leave pauses stopped under a running client.
+std::mutex g_RunStopMutex;
+
+// Member 7 (the pool size) is the library's own choice and always 64.
+Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
+  Http::Client::Settings local;
+  local.maxResponseBodyMiB = host.maxResponseBodyMiB;
+  local.allowInsecureTls = host.allowInsecureTls;
+  local.caFile = host.caFile;
+  local.proxy = host.proxy;
+  local.connectTimeoutSeconds = host.connectTimeoutSeconds;
+  local.connectionAttempts = host.connectionAttempts;
+  local.poolSize = 64;
+  local.userAgent = host.userAgent;
+  local.requestTimeoutSeconds = host.requestTimeoutSeconds;
+  local.clientCertFile = host.clientCertFile;
+  local.clientKeyFile = host.clientKeyFile;
+  return local;
+}
+
+}  // namespace
+
+Http::Client::Instance* GlobalInstance() { return g_Instance.get(); }
+
+Common::Error NotInitialized(const Common::LineTag& tag) {
+  return Common::Error(tag, kNotInitializedCode, "Not initialized.");
+}
+
+namespace {
+
+Common::Error RunClient() {
+  if (!g_Instance) return NotInitialized(kRunTag);
+  const std::lock_guard<std::mutex> lock(g_RunStopMutex);
+  Common::Error error = g_Instance->Run();
+  if (!error.IsFailure()) ClientRetryPause().Resume();
+  return error;
+}
+
+// libhttp stops first: a pause that ends here is followed by an attempt that fails
+// at once, as it would have after the whole pause.
+Common::Error StopClient() {
+  if (!g_Instance) return NotInitialized(kStopTag);
+  const std::lock_guard<std::mutex> lock(g_RunStopMutex);
+  Common::Error error = g_Instance->Stop();
+  ClientRetryPause().Stop();
+  return error;
+}
+
+}  // namespace
+
+}  // namespace AccountServer
+
+using AccountServer::g_Instance;
+
+ACCOUNT_SERVER_API void AccountServer_Client_Initialize(const Http::Client::Settings* settings) {
+  if (settings == nullptr || g_Instance) return;
+  const Http::Client::Settings local = AccountServer::CopySettings(*settings);
+  g_Instance = Http::Client::CreateInitializedInstance(local);
+}
+
+// Uninitialize stops the client, so the pauses end as after a Stop.
+ACCOUNT_SERVER_API void AccountServer_Client_Uninitialize() {
+  g_Instance.reset();
+  AccountServer::ClientRetryPause().Stop();
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Run() {
+  return Common::ToExportedError(AccountServer::RunClient());
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Stop() {
+  return Common::ToExportedError(AccountServer::StopClient());
+}

@@ -1,0 +1,16 @@
+// The base URL check: the URL is parsed as every request URL is.
+#include "api/base_url_check.h"
+
+#include "errors/record_layout.h"
+#include "http_objects/simple_uri.h"
+
+namespace AccountServer {
+
+Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
+  if (!Http::SimpleUri(baseUrl).HasUserInfo()) return Common::kSuccess;
+  return Common::Error(tag, kUserInfoInBaseUrlCode,
+                       "The base URL holds user information (a name or password before \"@\"); "
+                       "the request was not sent.");
+}
+
+}  // namespace AccountServer

@@ -1,0 +1,23 @@
+// The check of an operation's base URL before anything is built or sent from it.
+#ifndef ACCOUNT_SERVER_CLIENT_API_BASE_URL_CHECK_H
+#define ACCOUNT_SERVER_CLIENT_API_BASE_URL_CHECK_H
+
+#include <cstdint>
+#include <string>
+
+#include "account_server/error.h"
+#include "errors/line_tag.h"
+
+namespace AccountServer {
+
+constexpr uint32_t kUserInfoInBaseUrlCode = 0x02950031;
+
+// Success, or one record raised at tag when the base URL holds user information
+// ("user@", "user:password@"): the host it names is then not the one the request
+// would go to, and libcurl would send the user as Basic credentials. The message
+// never quotes the URL, so no password reaches an error or a log line.
+Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl);
+
+}  // namespace AccountServer
+
+#endif  // ACCOUNT_SERVER_CLIENT_API_BASE_URL_CHECK_H

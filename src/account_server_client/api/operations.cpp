@@ -1,0 +1,109 @@
+// The seven operations of the exported interface and the frame each runs in:
+// the base URL check, a session from the instance, the operation body, the
+// exported error handle.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "account_server/client.h"
+#include "api/base_url_check.h"
+#include "api/exported_error.h"
+#include "api/global_instance.h"
+#include "http_objects/client_instance.h"
+#include "rest/rest_api_impl.h"
+
+namespace {
+
+using AccountServer::ApiLineTag;
+using Http::Client::RequestSession;
+using SessionHolder = std::unique_ptr<RequestSession>;
+
+constexpr Common::LineTag kTenantTag = ApiLineTag("AccountServer_Client_GetTenantInfo", 120);
+constexpr Common::LineTag kAgentTag = ApiLineTag("AccountServer_Client_GetAgentInfo", 130);
+constexpr Common::LineTag kStorageTag = ApiLineTag("AccountServer_Client_GetStorageInfo", 140);
+constexpr Common::LineTag kSecretTag = ApiLineTag("AccountServer_Client_GetClientSecret", 150);
+constexpr Common::LineTag kRegisterTag = ApiLineTag("AccountServer_Client_RegisterAuthClient", 160);
+constexpr Common::LineTag kUnregisterTag =
+    ApiLineTag("AccountServer_Client_UnregisterAuthClient", 170);
+constexpr Common::LineTag kTokenTag = ApiLineTag("AccountServer_Client_GetClientToken", 180);
+
+// No session outlives the call: the body may destroy it early, the holder destroys
+// whatever is left. Exceptions pass through to the host after that clean-up. A
+// refused base URL gets no session, so nothing can be sent.
+template <typename Body>
+AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string& baseUrl,
+                                  const Http::Client::SessionSettings& settings, Body&& body) {
+  Common::Error error;
+  Http::Client::Instance* instance = AccountServer::GlobalInstance();
+  if (instance == nullptr) {
+    error = AccountServer::NotInitialized(tag);
+  } else {
+    error = AccountServer::CheckBaseUrl(tag, baseUrl);
+    if (!error.IsFailure()) {
+      SessionHolder session = instance->CreateSession(settings);
+      error = body(session);
+    }
+  }
+  return Common::ToExportedError(error);
+}
+
+template <typename Body>
+AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string& baseUrl,
+                                  Body&& body) {
+  return RunOperation(tag, baseUrl, Http::Client::SessionSettings(), std::forward<Body>(body));
+}
+
+}  // namespace
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetTenantInfo(
+    const AccountServer_InfoQuery* query, AccountServer_TenantInfo* result) {
+  return RunOperation(kTenantTag, query->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::GetTenantInfo(session, *query, *result);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetAgentInfo(
+    const AccountServer_InfoQuery* query, AccountServer_AgentInfo* result) {
+  return RunOperation(kAgentTag, query->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::GetAgentInfo(session, *query, *result);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetStorageInfo(
+    const AccountServer_InfoQuery* query, AccountServer_StorageInfo* result) {
+  return RunOperation(kStorageTag, query->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::GetStorageInfo(session, *query, *result);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
+    const AccountServer_InfoQuery* query, std::string* clientSecret) {
+  return RunOperation(kSecretTag, query->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::GetClientSecret(session, *query, *clientSecret);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
+    const AccountServer_RegisterAuthClientParams* params,
+    AccountServer_AuthClientCredentials* credentials) {
+  return RunOperation(kRegisterTag, params->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::RegisterAuthClient(*params, *session, *credentials);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
+    const AccountServer_UnregisterAuthClientParams* params) {
+  return RunOperation(kUnregisterTag, params->baseUrl, [&](SessionHolder& session) {
+    return AccountServer::UnregisterAuthClient(*params, *session);
+  });
+}
+
+ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
+    const AccountServer_ClientTokenParams* params, std::string* accessToken) {
+  // Without retries the HTTP library makes a single connection attempt (member 4).
+  Http::Client::SessionSettings settings;
+  if (!params->retry.enabled) settings.connectionAttempts = 1;
+  return RunOperation(kTokenTag, params->baseUrl, settings, [&](SessionHolder& session) {
+    return AccountServer::GetClientToken(*params, *session, *accessToken);
+  });
+}

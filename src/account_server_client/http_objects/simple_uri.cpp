@@ -1,0 +1,99 @@
+// URL parsing into a SimpleUri, the URI copy and the do-nothing query object.
+#include "http_objects/simple_uri.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+namespace Http {
+namespace {
+
+// Like atoi (leading blanks, a sign, then digits; 0 without digits) but without
+// its undefined overflow: values beyond the int range saturate.
+uint32_t ParsePort(const std::string& text, size_t begin, size_t end) {
+  size_t i = begin;
+  while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1;
+  for (; i < end && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    if (value < kLimit) value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) value = std::numeric_limits<int32_t>::min();
+  return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+size_t Find(const std::string& text, char c, size_t begin, size_t end) {
+  const size_t found = text.find(c, begin);
+  return found < end ? found : end;
+}
+
+// After the last "@" of the authority: a host never holds one, so whatever comes
+// before it is user information and must not be taken for the host.
+size_t HostStart(const std::string& text, size_t begin, size_t end) {
+  if (end == begin) return begin;
+  const size_t at = text.rfind('@', end - 1);
+  return at != std::string::npos && at >= begin ? at + 1 : begin;
+}
+
+// The colons of an IPv6 literal ("[::1]") are not the port's.
+size_t PortSearchStart(const std::string& text, size_t host, size_t end) {
+  if (host >= end || text[host] != '[') return host;
+  const size_t close = Find(text, ']', host, end);
+  return close < end ? close : host;
+}
+
+}  // namespace
+
+SimpleUri::SimpleUri(const std::string& url) {
+  if (url.empty()) return;
+  const size_t end = url.size();
+  const size_t query = Find(url, '?', 0, end);
+  const size_t colon = Find(url, ':', 0, end);
+  size_t authority = 0;
+  // A "://" inside the query makes no scheme.
+  if (colon < query && url.compare(colon, 3, "://") == 0 && colon + 3 < end) {
+    scheme_ = url.substr(0, colon);
+    authority = colon + 3;
+  }
+  const size_t slash = Find(url, '/', authority, end);
+  const size_t authorityEnd = slash < query ? slash : query;
+  const size_t host = HostStart(url, authority, authorityEnd);
+  userInfo_ = host != authority;
+  const size_t portColon = Find(url, ':', PortSearchStart(url, host, authorityEnd), authorityEnd);
+  authority_.host = url.substr(host, portColon - host);
+  if (portColon < authorityEnd) authority_.port = ParsePort(url, portColon + 1, authorityEnd);
+  if (slash < query) path_.path = url.substr(slash, query - slash);
+  if (query != end) query_ = url.substr(query + 1);
+}
+
+// Another SimpleUri's fields are copied directly, without the getters' copies.
+SimpleUri::SimpleUri(const Uri& source) {
+  if (const auto* same = dynamic_cast<const SimpleUri*>(&source)) {
+    scheme_ = same->scheme_;
+    authority_ = same->authority_;
+    path_ = same->path_;
+    query_ = same->query_;
+    userInfo_ = same->userInfo_;
+    return;
+  }
+  scheme_ = source.GetScheme();
+  authority_ = source.GetAuthority();
+  path_ = source.GetPath();
+  query_ = source.GetQuery();
+}
+
+void SimpleUri::AppendQuery(const std::string& parameter) {
+  if (!query_.empty()) query_ += '&';
+  query_ += parameter;
+}
+
+void StdMapUriQuery::Add(const std::string&, const std::string&) {}
+bool StdMapUriQuery::Get(const std::string&, std::string&) const { return false; }
+void StdMapUriQuery::Remove(const std::string&) {}
+bool StdMapUriQuery::Has(const std::string&) const { return false; }
+
+}  // namespace Http

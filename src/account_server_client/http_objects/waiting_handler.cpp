@@ -1,0 +1,20 @@
+// The waiting completion handler.
+#include "http_objects/waiting_handler.h"
+
+namespace Http {
+namespace Async {
+
+void WaitingHandler::OnComplete(const Common::Error& error) {
+  // Stored before signalling; the waiter reads it only after passing the event's
+  // mutex, which orders the two.
+  error_ = error;
+  event_.Signal();
+}
+
+Common::Error WaitingHandler::Wait() {
+  event_.Wait(Common::Event::kInfinite);
+  return error_;
+}
+
+}  // namespace Async
+}  // namespace Http

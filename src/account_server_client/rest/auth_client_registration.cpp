@@ -1,0 +1,98 @@
+// Registration and unregistration of authentication clients: one POST or DELETE
+// with a styled JSON body and the caller's complete Authorization value, sent once.
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "errors/record_layout.h"
+#include "rest/json_answer.h"
+#include "rest/json_glue.h"
+#include "rest/redactor.h"
+#include "rest/request_execution.h"
+#include "rest/rest_api_impl.h"
+#include "rest/rest_api_sites.h"
+#include "rest/url_encoding.h"
+
+namespace AccountServer {
+namespace {
+
+constexpr Common::LineTag kRegisterTag = RestApiLineTag("RegisterAuthClient", 270);
+constexpr Common::LineTag kUnregisterTag = RestApiLineTag("UnregisterAuthClient", 298);
+// A 2xx registration answer without the three string members.
+constexpr Common::LineTag kRegisterAnswerTag = RestApiLineTag("RegisterAuthClient", 282);
+
+const char kClientsUrlPath[] = "/api/account_server/v2/clients";
+
+Json::Value RegistrationDocument(const AccountServer_RegisterAuthClientParams& params) {
+  Json::Value data(Json::objectValue);
+  data["agent_type"] = params.agentType;
+  data["hostname"] = params.hostname;
+  Json::Value root(Json::objectValue);
+  root["client_id"] = params.clientId;
+  root["type"] = params.type;
+  root["tenant_id"] = params.tenantId;
+  root["data"] = data;
+  root["token_endpoint_auth_method"] = params.tokenEndpointAuthMethod;
+  return root;
+}
+
+// Reads all three members before anything is written.
+Common::Error CopyCredentials(const Json::Value& answer,
+                              AccountServer_AuthClientCredentials& credentials) {
+  std::string clientId;
+  std::string clientSecret;
+  std::string registrationAccessToken;
+  if (!ReadMemberString(answer, "client_id", clientId) ||
+      !ReadMemberString(answer, "client_secret", clientSecret) ||
+      !ReadMemberString(answer, "registration_access_token", registrationAccessToken)) {
+    return UnexpectedAnswer(kRegisterAnswerTag);
+  }
+  credentials.clientId = std::move(clientId);
+  credentials.clientSecret = std::move(clientSecret);
+  credentials.registrationAccessToken = std::move(registrationAccessToken);
+  return Common::kSuccess;
+}
+
+}  // namespace
+
+Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& params,
+                                 Http::Client::RequestSession& session,
+                                 AccountServer_AuthClientCredentials& credentials) {
+  // The answer carries the issued credentials, so no message quotes it.
+  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kWithhold);
+  const RedactionScope scope(redactor);
+  const HeaderMap headers{{"Authorization", params.authorization},
+                          {"X-Apigw-Tenant-Id", params.tenantId}};
+  const std::string url = params.baseUrl + kClientsUrlPath;
+  const std::string body = RestApi::WriteStyledJson(RegistrationDocument(params));
+  const std::unique_ptr<Http::SimpleRequest> request =
+      CreateStringRequest(url, Http::Method::Post, headers, body);
+  std::unique_ptr<Http::Response> response;
+  const Common::Error error = ExecuteRequest(kRegisterTag, session, *request, response);
+  if (error.IsFailure()) return error;
+  Json::Value answer;
+  try {
+    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
+  } catch (const Common::Error& notJson) {
+    return notJson;
+  }
+  return CopyCredentials(answer, credentials);
+}
+
+Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParams& params,
+                                   Http::Client::RequestSession& session) {
+  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kQuote);
+  const RedactionScope scope(redactor);
+  const HeaderMap headers{{"Authorization", params.authorization}};
+  const std::string url =
+      params.baseUrl + kClientsUrlPath + "/" + EncodePathSegment(params.clientId);
+  const std::string body = RestApi::WriteStyledJson(Json::Value(Json::objectValue));
+  const std::unique_ptr<Http::SimpleRequest> request =
+      CreateStringRequest(url, Http::Method::Delete, headers, body);
+  std::unique_ptr<Http::Response> response;
+  return ExecuteRequest(kUnregisterTag, session, *request, response);
+}
+
+}  // namespace AccountServer

@@ -1,0 +1,93 @@
+// The client token: an OAuth 2.0 client-credentials form posted to the token
+// endpoint, sent once or through the retry loop, and its "access_token" member.
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors/format_template.h"
+#include "errors/record_layout.h"
+#include "errors/utf.h"
+#include "rest/json_answer.h"
+#include "rest/json_glue.h"
+#include "rest/redactor.h"
+#include "rest/request_execution.h"
+#include "rest/rest_api_impl.h"
+#include "rest/rest_api_sites.h"
+#include "rest/send_with_retries.h"
+#include "rest/url_encoding.h"
+
+namespace AccountServer {
+namespace {
+
+constexpr Common::LineTag kSingleExchangeTag = RestApiLineTag("GetClientToken", 328);
+constexpr Common::LineTag kRetryLoopTag = RestApiLineTag("GetClientToken", 330);
+constexpr Common::LineTag kInvalidScopeTag = RestApiLineTag("GetClientToken", 339);
+// A 2xx answer without a string "access_token".
+constexpr Common::LineTag kTokenAnswerTag = RestApiLineTag("GetClientToken", 347);
+
+// The values are encoded before the templates are filled, so they hold no braces.
+std::string TokenForm(const AccountServer_ClientTokenParams& params) {
+  std::string form = Common::FormatTemplate(
+      std::string("grant_type=client_credentials&client_id={0}&client_secret={1}"),
+      std::vector<std::string>{EncodeFormValue(params.clientId),
+                               EncodeFormValue(params.clientSecret)});
+  if (!params.scope.empty()) {
+    form += Common::FormatTemplate(std::string("&scope={0}"), EncodeFormValue(params.scope));
+  }
+  return form;
+}
+
+HeaderMap TokenHeaders(const AccountServer_ClientTokenParams& params) {
+  HeaderMap headers{{"X-Requested-With", "XMLHttpRequest"},
+                    {"Content-Type", "application/x-www-form-urlencoded"}};
+  if (!params.userAgent.empty()) headers["User-Agent"] = params.userAgent;
+  return headers;
+}
+
+// A bad request or access-denied answer whose reason is "invalid_scope" names the
+// scope; every other failure is returned unchanged.
+Common::Error TranslateFailure(const Common::Error& error, const std::string& scope,
+                               const Http::Response* response) {
+  Common::Error status = error.FindCode(kBadRequestCode);
+  if (!status.IsFailure()) status = error.FindCode(kAccessDeniedStatusCode);
+  if (!status.IsFailure() || response == nullptr) return error;
+  if (GetErrorReason(response) != "invalid_scope") return error;
+  Common::Error invalidScope(
+      kInvalidScopeTag, kInvalidScopeCode,
+      Common::FormatTemplate(std::u16string(u"Invalid scope: {0}"), Common::Utf8ToUtf16(scope)));
+  invalidScope.SetCause(error);
+  return invalidScope;
+}
+
+}  // namespace
+
+Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
+                             Http::Client::RequestSession& session, std::string& accessToken) {
+  // The answer carries the access token, so no message quotes it.
+  const Redactor redactor(params.clientSecret, RestApi::BodyInMessage::kWithhold);
+  const RedactionScope scope(redactor);
+  const std::string url = params.baseUrl + "/idp/token";
+  const std::unique_ptr<Http::SimpleRequest> request =
+      CreateStringRequest(url, Http::Method::Post, TokenHeaders(params), TokenForm(params));
+  std::unique_ptr<Http::Response> response;
+  const Common::Error error =
+      params.retry.enabled
+          ? SendWithRetries(kRetryLoopTag, url, session, *request, params.retry, response)
+          : ExecuteRequest(kSingleExchangeTag, session, *request, response);
+  if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
+  Json::Value answer;
+  try {
+    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
+  } catch (const Common::Error& notJson) {
+    return notJson;
+  }
+  std::string token;
+  if (!ReadMemberString(answer, "access_token", token)) return UnexpectedAnswer(kTokenAnswerTag);
+  accessToken = std::move(token);
+  return Common::kSuccess;
+}
+
+}  // namespace AccountServer

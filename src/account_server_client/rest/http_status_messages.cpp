@@ -1,0 +1,91 @@
+// The status message table and the status error built from a response.
+#include "rest/http_status_messages.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "errors/format_template.h"
+#include "errors/utf.h"
+#include "rest/redactor.h"
+#include "rest/request_execution.h"
+#include "rest/rest_api_sites.h"
+
+namespace AccountServer {
+namespace {
+
+struct StatusEntry {
+  uint16_t status;
+  uint32_t code;
+  const char16_t* message;
+};
+
+constexpr uint32_t kUnknownStatusCode = 0x02470013;
+
+constexpr StatusEntry kStatusTable[] = {
+    {400, 0x0247000A, u"400 - Bad Request: Some content in the request was invalid"},
+    {401, 0x0247000B, u"401 - Unauthorized: User must authenticate before making a request"},
+    {403, 0x0247000C, u"403 - Forbidden: Policy does not allow current user to do this operation"},
+    {404, 0x0247000D, u"404 - Not Found: The requested resource could not be found"},
+    {405, 0x0247000E, u"405 - Method Not Allowed: Method is not valid for this endpoint"},
+    // Named for what it is, with the code it always had.
+    {407, kUnknownStatusCode,
+     u"407 - Proxy Authentication Required: The proxy between the client and the server "
+     u"requires authentication"},
+    {409, 0x0247000F,
+     u"409 - Conflict: This operation conflicted with another operation on this resource"},
+    {413, 0x02470010,
+     u"413 - Request Entity Too Large: The request is larger than the server is willing or able "
+     u"to process"},
+    {415, 0x02470011,
+     u"415 - Unsupported Media Type: The request entity has a media type which the server or "
+     u"resource does not support"},
+    {429, 0x0247001B,
+     u"429 - Too Many Requests: Too many requests were sent in a given amount of time."},
+    {500, 0x02470017, u"500 - Internal Server Error"},
+    {502, 0x02470015, u"502 - Bad Gateway"},
+    {503, 0x02470012,
+     u"503 - Service Unavailable: This is mostly caused by service configuration errors which "
+     u"prevents the service from successful start up"},
+    {504, 0x02470016, u"504 - Gateway Timeout"},
+};
+
+constexpr Common::LineTag kStatusErrorTag = RestApiLineTag("SendWithRetries", 164);
+
+const char16_t kStatusErrorTemplate[] =
+    u"HTTP request failure for URL \"{0}\".\n Server response code: \"{1}\".\n Server response "
+    u"message: {2}";
+
+const StatusEntry* FindStatus(uint16_t status) {
+  for (const StatusEntry& entry : kStatusTable) {
+    if (entry.status == status) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint32_t HttpStatusErrorCode(uint16_t status) {
+  const StatusEntry* entry = FindStatus(status);
+  return entry == nullptr ? kUnknownStatusCode : entry->code;
+}
+
+std::u16string HttpStatusMessage(uint16_t status) {
+  const StatusEntry* entry = FindStatus(status);
+  if (entry != nullptr) return entry->message;
+  return Common::FormatTemplate(
+      std::u16string(u"{0} - Unknown HTTP Error"),
+      Common::Utf8ToUtf16(std::to_string(static_cast<unsigned long long>(status))));
+}
+
+Common::Error MakeHttpStatusError(const std::string& url, const Http::Response& response) {
+  const uint16_t status = response.GetStatusCode();
+  const std::string uri = RedactionScope::Current().Redact(url);
+  const std::u16string message = Common::FormatTemplate(
+      std::u16string(kStatusErrorTemplate),
+      std::vector<std::u16string>{Common::Utf8ToUtf16(uri), HttpStatusMessage(status),
+                                  Common::Utf8ToUtf16(FormatResponse(response))});
+  return Common::Error(kStatusErrorTag, HttpStatusErrorCode(status), message, uri.c_str(), status);
+}
+
+}  // namespace AccountServer

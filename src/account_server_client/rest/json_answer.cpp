@@ -1,0 +1,37 @@
+// Type-checked member reads of JSON answers.
+#include "rest/json_answer.h"
+
+#include <json/json.h>
+
+#include <string>
+
+#include "rest/rest_api_sites.h"
+
+namespace AccountServer {
+
+bool ReadMemberText(const Json::Value& object, const char* name, std::string& text) {
+  if (!object.isObject()) return false;
+  const Json::Value& member = object[name];
+  if (member.isNull()) {
+    text.clear();
+  } else if (member.isString() || member.isBool()) {
+    text = member.asString();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ReadMemberString(const Json::Value& object, const char* name, std::string& text) {
+  if (!object.isObject()) return false;
+  const Json::Value& member = object[name];
+  if (!member.isString()) return false;
+  text = member.asCString();
+  return true;
+}
+
+Common::Error UnexpectedAnswer(const Common::LineTag& tag) {
+  return Common::Error(tag, kNotFoundOrUnexpectedCode);
+}
+
+}  // namespace AccountServer

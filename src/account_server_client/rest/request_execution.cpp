@@ -1,0 +1,160 @@
+// The exchange and its status classification.
+#include "rest/request_execution.h"
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "errors/format_template.h"
+#include "errors/record_layout.h"
+#include "errors/utf.h"
+#include "http_objects/block_chain_body.h"
+#include "http_objects/format_request.h"
+#include "http_objects/waiting_handler.h"
+#include "rest/answer_quote.h"
+#include "rest/json_answer.h"
+#include "rest/json_glue.h"
+#include "rest/redactor.h"
+#include "rest/rest_api_sites.h"
+
+namespace AccountServer {
+namespace {
+
+constexpr Common::LineTag kAccessDeniedTag = RestApiLineTag("CheckHttpError", 96);
+
+const char16_t kUnavailableTemplate[] = u"The account server is not available. Request: {0}";
+const char16_t kNoResponseTemplate[] = u"No response for request: {0}";
+const char16_t kFailedTemplate[] =
+    u"The account server HTTP request failed. Request: {0}, response: {1}";
+// A 407 comes from a proxy between us and the account server.
+const char16_t kProxyTemplate[] =
+    u"Proxy authentication required: the proxy refused the request. Request: {0}, response: {1}";
+
+// Every text of a message passes the call's redactor before it is placed.
+std::u16string MessageText(const std::string& text) {
+  return Common::Utf8ToUtf16(RedactionScope::Current().Redact(text));
+}
+
+std::u16string RequestText(const Http::Request& request) {
+  return MessageText(Http::FormatRequest(request));
+}
+
+uint32_t StatusCode(uint16_t status, const Http::Response& response) {
+  switch (status) {
+    case 400:
+      return kBadRequestCode;
+    case 401:
+    case 403:
+      return kAccessDeniedStatusCode;
+    case 404:
+      return kNotFoundStatusCode;
+    case 409:
+      return GetErrorReason(&response) == "ReasonClientAlreadyRegistered"
+                 ? kClientAlreadyRegisteredCode
+                 : kHttpRequestFailedCode;
+    case 502:
+      return kServerUnavailableCode;
+    default:
+      return kHttpRequestFailedCode;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
+                                                         Http::Method method,
+                                                         const HeaderMap& headers,
+                                                         const std::string& body) {
+  return CreateStringRequest(url, method, HeaderMap(headers), body);
+}
+
+std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
+                                                         Http::Method method, HeaderMap&& headers,
+                                                         const std::string& body) {
+  std::unique_ptr<Http::Body> content = std::make_unique<Http::StringBody>(body);
+  return std::make_unique<Http::SimpleRequest>(url, method, std::move(headers), std::move(content));
+}
+
+std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source) {
+  return std::make_unique<Http::SimpleRequest>(source);
+}
+
+std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& session,
+                                            std::unique_ptr<Http::Request> request) {
+  Http::Async::WaitingHandler handler;
+  std::unique_ptr<Http::Response> response;
+  std::shared_ptr<Http::Async::Job> job = session.Send(request, response, handler);
+  const Common::Error outcome = handler.Wait();
+  if (outcome.IsFailure()) throw outcome;
+  job.reset();
+  return response;
+}
+
+Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
+                             const Http::Response* response) {
+  if (response == nullptr) {
+    return Common::Error(tag, kNoResponseCode,
+                         Common::FormatTemplate(kNoResponseTemplate, RequestText(request)));
+  }
+  const uint16_t status = response->GetStatusCode();
+  if (static_cast<uint16_t>(status - 200) <= 99) return Common::kSuccess;
+  const std::u16string message = Common::FormatTemplate(
+      status == 407 ? kProxyTemplate : kFailedTemplate,
+      std::vector<std::u16string>{RequestText(request),
+                                  Common::Utf8ToUtf16(FormatResponse(*response))});
+  Common::Error error(tag, StatusCode(status, *response), message, status);
+  if (status == 401 || status == 403) {
+    error.SetCause(
+        Common::Error(kAccessDeniedTag, kAccessDeniedCode, u"Access to the file is denied."));
+  }
+  return error;
+}
+
+Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSession& session,
+                             const Http::Request& request,
+                             std::unique_ptr<Http::Response>& response) {
+  std::unique_ptr<Http::Response> received;
+  try {
+    received = SendAndWait(session, CopyRequest(request));
+  } catch (const Common::Error& failure) {
+    Common::Error error(tag, kServerUnavailableCode,
+                        Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
+    error.SetCause(failure);
+    return error;
+  }
+  response = std::move(received);
+  return CheckHttpError(tag, request, response.get());
+}
+
+std::string GetErrorReason(const Http::Response* response) {
+  Json::Value root;
+  try {
+    // The message of a failure is not used: it need not quote the body.
+    root = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
+  } catch (const Common::Error&) {
+    return std::string();
+  }
+  for (const char* name : {"error", "reason", "code"}) {
+    std::string reason;
+    if (ReadMemberText(root, name, reason) && !reason.empty()) return reason;
+  }
+  return std::string();
+}
+
+std::string FormatResponse(const Http::Response& response, const Redactor& redactor) {
+  std::string text = std::to_string(static_cast<unsigned long long>(response.GetStatusCode()));
+  const std::string_view content = RestApi::ResponseBytes(response);
+  if (content.empty()) return text;
+  text += '\n';
+  if (!redactor.WithholdsAnswers()) return text + QuoteAnswer(content, redactor);
+  text += WithheldAnswer(content.size());
+  const std::string reason = GetErrorReason(&response);
+  if (!reason.empty()) text += " reason: " + QuoteAnswer(reason, redactor);
+  return text;
+}
+
+}  // namespace AccountServer

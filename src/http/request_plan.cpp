@@ -1,0 +1,159 @@
+// Reading and checking a request before it is handed to libcurl.
+#include "request_plan.h"
+
+#include <utility>
+
+#include "error_codes.h"
+#include "header_name.h"
+#include "sites.h"
+#include "transport_error.h"
+
+namespace Http {
+namespace Library {
+namespace {
+
+// Indexed by the method code.
+constexpr const char* kMethodNames[] = {
+    "GET",     "HEAD",     "POST",      "PUT",  "DELETE", "MKCOL", "COPY",    "MOVE",
+    "OPTIONS", "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "TRACE", "CONNECT", "PATCH"};
+constexpr size_t kMethodCount = sizeof(kMethodNames) / sizeof(kMethodNames[0]);
+
+// Room for the headers of most requests, so that the list grows at most rarely.
+constexpr size_t kUsualHeaderCount = 8;
+
+bool HoldsLineBreakOrNul(const std::string& text) {
+  for (char c : text) {
+    if (c == '\r' || c == '\n' || c == '\0') return true;
+  }
+  return false;
+}
+
+// Collects the header lines in libcurl's form; an empty value needs "Name;".
+class HeaderLineCollector : public HeaderVisitor {
+ public:
+  explicit HeaderLineCollector(RequestPlan& plan) : plan_(plan) {}
+
+  void OnHeader(const std::string& name, const std::string& value) override {
+    if (HoldsLineBreakOrNul(name) || HoldsLineBreakOrNul(value)) invalid_ = true;
+    plan_.hasUserAgent = plan_.hasUserAgent || EqualsIgnoringCase(name, "User-Agent");
+    plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
+    plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
+    plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
+    // Built in one block: this runs for every header of every request.
+    std::string line;
+    line.reserve(name.size() + 2 + value.size());
+    line += name;
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line += ": ";
+      line += value;
+    }
+    plan_.headerLines.push_back(std::move(line));
+  }
+
+  bool Invalid() const { return invalid_; }
+
+ private:
+  RequestPlan& plan_;
+  bool invalid_ = false;
+};
+
+// The characters that would end or split the authority in the URL handed to
+// libcurl, or that no host name or address literal holds.
+bool HoldsNonHostCharacter(const std::string& host) {
+  for (char c : host) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '/' || c == '?' || c == '#' || c == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// user:password@ would be sent (libcurl makes Basic credentials of it) or would
+// hide which host is meant; the URL of the record leaves it out.
+Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
+  const size_t at = authority.host.rfind('@');
+  if (authority.userName.empty() && authority.password.empty() && at == std::string::npos) {
+    if (!HoldsNonHostCharacter(authority.host)) return Common::Error();
+    ErrorDetails details;
+    details.message = "The request URL's host holds characters that no host name has.";
+    details.url = BuildUrl(uri, authority);
+    return MakeError(Sites::kHostNotAHostName, Code::kInvalidUrl, details);
+  }
+  UriAuthority withoutUser = authority;
+  withoutUser.userName.clear();
+  withoutUser.password.clear();
+  if (at != std::string::npos) withoutUser.host.erase(0, at + 1);
+  ErrorDetails details;
+  details.message = "The request URL holds user information (a user name or password).";
+  details.url = BuildUrl(uri, withoutUser);
+  return MakeError(Sites::kUserInformation, Code::kInvalidUrl, details);
+}
+
+}  // namespace
+
+std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
+
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
+  const std::string scheme = uri.GetScheme();
+  const UriPath path = uri.GetPath();
+  const std::string query = uri.GetQuery();
+  const std::string& host = authority.host;
+  const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
+  std::string url;
+  url.reserve(scheme.size() + host.size() + path.path.size() + query.size() + 16);
+  url += scheme;
+  url += "://";
+  if (bracket) url += '[';
+  url += host;
+  if (bracket) url += ']';
+  if (authority.port != 0) {
+    url += ':';
+    url += std::to_string(authority.port);
+  }
+  url += path.path;
+  if (!query.empty()) {
+    url += '?';
+    url += query;
+  }
+  return url;
+}
+
+Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
+  plan = RequestPlan();
+  plan.code = request.GetMethod();
+  size_t index = static_cast<size_t>(plan.code);
+  if (index >= kMethodCount) {
+    return MakeError(Sites::kUnsupportedMethod, Code::kUnsupportedMethod,
+                     "The request method cannot be sent.");
+  }
+  plan.method = kMethodNames[index];
+  plan.version = request.GetVersion();
+  const Uri& uri = request.GetUri();
+  const UriAuthority authority = uri.GetAuthority();
+  Common::Error refused = CheckAuthority(uri, authority);
+  if (refused.IsFailure()) return refused;
+  plan.url = BuildUrl(uri, authority);
+  if (authority.host.empty()) {
+    ErrorDetails details;
+    details.message = "The request URL has no host.";
+    details.url = plan.url;
+    return MakeError(Sites::kNoHost, Code::kInvalidUrl, details);
+  }
+  plan.headerLines.reserve(kUsualHeaderCount);
+  HeaderLineCollector collector(plan);
+  request.GetHeaders().Visit(collector);
+  if (collector.Invalid()) {
+    plan.headerLines.clear();
+    ErrorDetails details;
+    details.message = "A request header holds a line break or a NUL character.";
+    details.url = plan.url;
+    return MakeError(Sites::kInvalidHeader, Code::kInvalidHeader, details);
+  }
+  return Common::Error();
+}
+
+}  // namespace Library
+}  // namespace Http

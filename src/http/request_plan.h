@@ -1,0 +1,39 @@
+// What libhttp sends for a request: method, URL, header lines and version, read
+// from the request's interfaces and checked before anything goes on the wire.
+#ifndef HTTP_REQUEST_PLAN_H
+#define HTTP_REQUEST_PLAN_H
+
+#include <string>
+#include <vector>
+
+#include "http/http_library.h"
+
+namespace Http {
+namespace Library {
+
+struct RequestPlan {
+  std::string method;  // the request line's method word
+  Method code = Method::Get;
+  Version version = Version::Http11;
+  std::string url;                       // scheme://host[:port]path[?query]
+  std::vector<std::string> headerLines;  // "Name: value", in the request's order
+  bool hasUserAgent = false;
+  bool hasAccept = false;
+  bool hasExpect = false;
+  bool hasContentType = false;
+};
+
+// scheme://host[:port]path[?query]; an IPv6 address is put in brackets.
+std::string BuildUrl(const Uri& uri);
+// The same with the authority already read from uri.
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority);
+
+// Fails with kUnsupportedMethod, kInvalidUrl (no host, user information, a host
+// with characters no host has) or kInvalidHeader (CR, LF or NUL in a header name
+// or value); nothing has been sent then.
+Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan);
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // HTTP_REQUEST_PLAN_H

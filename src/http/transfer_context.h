@@ -1,0 +1,97 @@
+// A transfer context: a multi handle whose connection cache keeps the context's
+// keep-alive connections, and a template easy handle holding the options, which is
+// never performed. Every attempt runs on a fresh copy of the template: libcurl
+// 7.88 keeps a pointer to the last header of a handle's previous transfer and
+// reads it, freed, when the next response starts with a folded header line.
+// The context also keeps what the template was last set up with, so that an
+// exchange sets only what changed.
+#ifndef HTTP_TRANSFER_CONTEXT_H
+#define HTTP_TRANSFER_CONTEXT_H
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "connection_sockets.h"
+
+namespace Http {
+namespace Library {
+
+// The options that stay the same from one exchange to the next unless the
+// session's settings differ.
+struct FixedOptions {
+  uint64_t bodyLimitBytes = 0;
+  bool allowInsecureTls = false;
+  std::string caFile;
+  std::string proxy;
+  std::string clientCertFile;
+  std::string clientKeyFile;
+};
+
+// What the template holds between exchanges. libcurl borrows the header list and
+// the error buffer (its copies borrow them too), so they live as long as the context.
+struct HandleState {
+  using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+  bool configured = false;  // the template's fixed options are set as `fixed` says
+  FixedOptions fixed;
+  std::vector<std::string> headerLines;  // what `headers` was built from
+  HeaderList headers{nullptr, &curl_slist_free_all};
+  bool headersSet = false;
+  std::string userAgent;     // the User-Agent option set, empty for none
+  std::string customMethod;  // the custom method word set, empty for none
+  char errorText[CURL_ERROR_SIZE] = {};
+  // Borrowed by the connections' socket callbacks, so it outlives the multi handle.
+  ConnectionSockets sockets;
+};
+
+class TransferContext {
+ public:
+  using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+
+  // Null when libcurl cannot make the handles.
+  static std::unique_ptr<TransferContext> Create();
+
+  // The handle the options are set on; it is only copied, never performed.
+  CURL* Template() const { return template_.get(); }
+  CURLM* Multi() const { return multi_.get(); }
+  // A copy of the template that has never done a transfer, sharing the context's
+  // TLS sessions; null when libcurl cannot make one. It must be out of the multi
+  // handle before it is freed.
+  EasyHandle NewTransfer() const;
+  HandleState& State() { return *state_; }
+  // Before an exchange: when a kept-alive connection has bytes to read (an answer
+  // nobody asked for, or its end), every connection of the context is closed, so
+  // that none of them is reused. False when no new multi handle could be made;
+  // the context is then unusable.
+  bool DropConnectionsWithUnreadBytes();
+  // The thread that checked the context out last.
+  std::thread::id LastUser() const { return lastUser_; }
+  void SetLastUser(std::thread::id user) { lastUser_ = user; }
+
+ private:
+  using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+  using ShareHandle = std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)>;
+
+  TransferContext(EasyHandle easy, MultiHandle multi, ShareHandle share)
+      : state_(std::make_unique<HandleState>()),
+        share_(std::move(share)),
+        multi_(std::move(multi)),
+        template_(std::move(easy)) {}
+
+  // The template goes before the multi, the multi (and its connections) before
+  // the TLS sessions, and all of them before the state they borrow from.
+  std::unique_ptr<HandleState> state_;
+  ShareHandle share_;
+  MultiHandle multi_;
+  EasyHandle template_;
+  std::thread::id lastUser_;
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // HTTP_TRANSFER_CONTEXT_H

@@ -1,0 +1,75 @@
+// The libcurl options of one attempt: method, URL, exactly the request's headers,
+// body, time-outs, TLS, proxy and the response callbacks, set on the context's
+// template handle. The template keeps its options between exchanges (see
+// HandleState): an attempt sets what belongs to the request and touches the
+// settings only when they differ from the last ones.
+#ifndef HTTP_TRANSFER_OPTIONS_H
+#define HTTP_TRANSFER_OPTIONS_H
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "effective_settings.h"
+#include "request_body_stream.h"
+#include "request_plan.h"
+#include "response_collector.h"
+#include "send_once_guard.h"
+#include "transfer_context.h"
+
+namespace Http {
+namespace Library {
+
+class TransferOptions {
+ public:
+  TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
+                  const RequestPlan& plan, const RequestBytes& body, ResponseCollector& collector,
+                  SendOnceGuard& guard);
+  TransferOptions(const TransferOptions&) = delete;
+  TransferOptions& operator=(const TransferOptions&) = delete;
+
+  // Sets every option of the attempt (the connections stay); false when libcurl
+  // refuses one. remainingMs is what is left of the whole exchange.
+  bool Apply(long remainingMs);
+  // The option that was refused.
+  const char* Failure() const { return failure_; }
+  // libcurl's detailed text of the attempt's failure, empty if it gave none.
+  const char* ErrorText() const { return state_.errorText; }
+
+ private:
+  bool Set(CURLoption option, long value);
+  bool SetLarge(CURLoption option, curl_off_t value);
+  bool Set(CURLoption option, const void* value);
+  bool SetText(CURLoption option, const std::string& value);
+  using DataCallback = size_t (*)(char*, size_t, size_t, void*);
+  bool Set(CURLoption option, DataCallback callback);
+  using BeforeSendCallback = int (*)(void*, char*, char*, int, int);
+  bool Set(CURLoption option, BeforeSendCallback callback);
+  using OpenSocketCallback = curl_socket_t (*)(void*, curlsocktype, curl_sockaddr*);
+  bool Set(CURLoption option, OpenSocketCallback callback);
+  using CloseSocketCallback = int (*)(void*, curl_socket_t);
+  bool Set(CURLoption option, CloseSocketCallback callback);
+  bool Refused(CURLoption option);
+  bool ApplyFixed();
+  bool ApplyMethodAndBody();
+  bool ApplyCustomMethod(const std::string& word);
+  bool ApplyHeaders();
+  bool BuildHeaderList();
+  bool ApplyUserAgent();
+  bool ApplyTls();
+  bool ApplyCallbacks();
+
+  CURL* easy_;
+  HandleState& state_;
+  const EffectiveSettings& settings_;
+  const RequestPlan& plan_;
+  const RequestBytes& body_;
+  ResponseCollector& collector_;
+  SendOnceGuard& guard_;
+  const char* failure_ = "";
+};
+
+}  // namespace Library
+}  // namespace Http
+
+#endif  // HTTP_TRANSFER_OPTIONS_H

@@ -1,0 +1,134 @@
+// Error records when memory runs out, and the release of very long chains, with
+// array allocation replaced by a switchable, counting one.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "account_server/client.h"
+#include "api/exported_error.h"
+#include "errors/dynamic_buffer.h"
+#include "errors/record_layout.h"
+#include "failing_allocator.h"
+
+namespace {
+
+using Common::Error;
+
+constexpr Common::LineTag kTag = {0x1234, "core/test/oom", "Make", 3};
+
+TEST(ErrorOutOfMemory, EveryKindFallsBackToTheStaticRecord) {
+  const Common::ErrorRecord* oom = Common::OutOfMemoryRecord();
+  const int32_t refsBefore = oom->refs;
+  {
+    CoreTest::ArrayAllocationsFail failing;
+    const Error kinds[] = {
+        Error(kTag, 1),
+        Error(kTag, 2, "narrow"),
+        Error(kTag, 3, std::u16string(u"wide")),
+        Error(kTag, 4, u"status", uint64_t{404}),
+        Error(kTag, 5, u"response", "uri", 500),
+    };
+    for (const Error& error : kinds) {
+      EXPECT_EQ(error.GetHead(), oom);
+      EXPECT_EQ(error.GetCode(), Common::kOutOfMemoryCode);
+      EXPECT_TRUE(error.IsFailure());
+    }
+    EXPECT_EQ(oom->refs, refsBefore + 5);
+  }
+  EXPECT_EQ(oom->refs, refsBefore) << "the static record is never released below its own 1";
+  EXPECT_GE(oom->refs, 1);
+  EXPECT_EQ(oom->site, 0u);
+  EXPECT_EQ(oom->file, nullptr);
+  EXPECT_EQ(oom->function, nullptr);
+  EXPECT_EQ(oom->line, 0);
+  EXPECT_STREQ(oom->ops->text(oom, "$module"), Common::kModuleName);
+  std::u16string message = u"x";
+  oom->ops->message(message, oom);
+  EXPECT_EQ(message, u"");
+}
+
+TEST(ErrorOutOfMemory, StaticRecordSurvivesManyHoldersAndCauses) {
+  Error first;
+  {
+    CoreTest::ArrayAllocationsFail failing;
+    first = Error(kTag, 1);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    Error copy = first;
+    Error other(kTag, 2);
+    other.SetCause(copy);  // the static record is held as a cause and released again
+  }
+  EXPECT_EQ(first.GetHead(), Common::OutOfMemoryRecord());
+  EXPECT_EQ(first.GetHead()->refs, 2);  // its own reference and first's
+}
+
+TEST(ErrorOutOfMemory, FailedCloneLeavesTheValueUnchanged) {
+  Error error(kTag, 1, "head");
+  const Error oldCause(kTag, 2);
+  error.SetCause(oldCause);
+  const Error copy = error;
+  const Error newCause(kTag, 3);
+  {
+    CoreTest::ArrayAllocationsFail failing;
+    error.SetCause(newCause);
+  }
+  EXPECT_EQ(error.GetHead(), copy.GetHead());
+  EXPECT_EQ(error.GetHead()->next, oldCause.GetHead());
+  EXPECT_EQ(newCause.GetHead()->refs, 1) << "the reference taken on the cause was given back";
+}
+
+TEST(ErrorOutOfMemory, SerializingThrowsAndLeaksNothing) {
+  const Error error(kTag, 1, "message");
+  const int64_t live = CoreTest::LiveArrays();
+  {
+    CoreTest::ArrayAllocationsFail failing;
+    EXPECT_THROW(Common::ToExportedError(error), std::bad_alloc);
+  }
+  EXPECT_EQ(CoreTest::LiveArrays(), live);
+  AccountServer_Error* handle = Common::ToExportedError(error);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(CoreTest::LiveArrays(), live + 1);
+  AccountServer_DeleteError(handle);
+  EXPECT_EQ(CoreTest::LiveArrays(), live);
+}
+
+TEST(ErrorOutOfMemory, BufferAppendThrowsAndKeepsItsBytes) {
+  Common::DynamicBuffer buffer;
+  const uint8_t byte = 1;
+  buffer.Append(&byte, 1);
+  CoreTest::ArrayAllocationsFail failing;
+  EXPECT_THROW(buffer.Append(nullptr, 10), std::bad_alloc);
+  EXPECT_EQ(buffer.Size(), 1u);
+  EXPECT_EQ(buffer.Data()[0], 1);
+}
+
+TEST(ErrorChainRelease, LongChainIsFreedIteratively) {
+  const int64_t live = CoreTest::LiveArrays();
+  {
+    Error chain;
+    for (int i = 0; i < 100000; ++i) {
+      Error head(kTag, static_cast<uint32_t>(i + 1));
+      head.SetCause(chain);
+      chain = head;
+    }
+    EXPECT_EQ(CoreTest::LiveArrays(), live + 100000);
+    EXPECT_EQ(chain.GetCode(), 100000u);
+  }
+  EXPECT_EQ(CoreTest::LiveArrays(), live) << "every record was freed";
+}
+
+TEST(ErrorChainRelease, FreeingStopsAtARecordHeldElsewhere) {
+  const int64_t live = CoreTest::LiveArrays();
+  Error tail(kTag, 3);
+  {
+    Error head(kTag, 1);
+    Error middle(kTag, 2);
+    middle.SetCause(tail);
+    head.SetCause(middle);
+  }
+  EXPECT_EQ(CoreTest::LiveArrays(), live + 1);
+  EXPECT_EQ(tail.GetHead()->refs, 1);
+}
+
+}  // namespace
