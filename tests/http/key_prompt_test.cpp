@@ -28,6 +28,7 @@ using TestSupport::TlsFiles;
 
 // Set in the child's environment to the port of the parent's TLS server.
 constexpr char kChildPortVariable[] = "ASC_KEY_PROMPT_TEST_PORT";
+constexpr char kTestProgram[] = HTTP_LIBRARY_TEST_PROGRAM;
 constexpr auto kChildLimit = std::chrono::seconds(10);
 
 struct ChildEnd {
@@ -68,7 +69,8 @@ ChildEnd RunChildOnATerminal(uint16_t port) {
   pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (child == 0) {
     setenv(kChildPortVariable, std::to_string(port).c_str(), 1);
-    execl("/proc/self/exe", "key_prompt_child", filter.c_str(), static_cast<char*>(nullptr));
+    // The program by its path: under valgrind /proc/self/exe is valgrind itself.
+    execl(kTestProgram, "key_prompt_child", filter.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   ChildEnd end;
