@@ -26,6 +26,7 @@ build_preset() {
 
 stage_default() {
   step "build and test (default)"
+  scripts/check-layers.py
   build_preset default
   ctest --preset default -j "$jobs"
 }
