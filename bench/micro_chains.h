@@ -6,12 +6,11 @@
 #include <string>
 
 #include "account_server/error.h"
-#include "errors/line_tag.h"
+#include "sites.h"
 
 namespace Bench {
 
-constexpr Common::LineTag kMicroTag = Common::MakeLineTag(
-    Common::Site::kRestApiImplHigh, 0x9CD9EE0C, Common::Site::kRestApiImplFile, "GetInfoJson", 224);
+constexpr Common::LineTag kMicroTag = AccountServer::Sites::kInfoRequest;
 
 inline const std::u16string& MicroStatusMessage() {
   static const std::u16string message =

@@ -10,9 +10,9 @@
 #include "api/global_instance.h"
 #include "errors/record_layout.h"
 #include "http_objects/http_error_import.h"
+#include "rest/error_codes.h"
 #include "rest/http_status_messages.h"
 #include "rest/json_glue.h"
-#include "rest/rest_api_sites.h"
 
 namespace {
 

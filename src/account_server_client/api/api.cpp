@@ -8,12 +8,10 @@
 #include "api/global_instance.h"
 #include "http_objects/client_instance.h"
 #include "rest/retry_pause.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
-
-constexpr Common::LineTag kRunTag = ApiLineTag("AccountServer_Client_Run", 89);
-constexpr Common::LineTag kStopTag = ApiLineTag("AccountServer_Client_Stop", 96);
 
 // Its destructor at unload destroys an instance the host never uninitialized.
 std::unique_ptr<Http::Client::Instance> g_Instance;
@@ -50,7 +48,7 @@ Common::Error NotInitialized(const Common::LineTag& tag) {
 namespace {
 
 Common::Error RunClient() {
-  if (!g_Instance) return NotInitialized(kRunTag);
+  if (!g_Instance) return NotInitialized(Sites::kRunEntry);
   const std::lock_guard<std::mutex> lock(g_RunStopMutex);
   Common::Error error = g_Instance->Run();
   if (!error.IsFailure()) ClientRetryPause().Resume();
@@ -60,7 +58,7 @@ Common::Error RunClient() {
 // libhttp stops first: a pause that ends here is followed by an attempt that fails
 // at once, as it would have after the whole pause.
 Common::Error StopClient() {
-  if (!g_Instance) return NotInitialized(kStopTag);
+  if (!g_Instance) return NotInitialized(Sites::kStopEntry);
   const std::lock_guard<std::mutex> lock(g_RunStopMutex);
   Common::Error error = g_Instance->Stop();
   ClientRetryPause().Stop();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "account_server/error.h"
-#include "errors/line_tag.h"
 
 namespace AccountServer {
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "account_server/error.h"
-#include "errors/line_tag.h"
 #include "http_objects/client_instance.h"
 
 namespace AccountServer {
@@ -15,14 +14,6 @@ namespace AccountServer {
 Http::Client::Instance* GlobalInstance();
 
 constexpr uint32_t kNotInitializedCode = 0x02950003;
-// Low halves of the api family's sites are this base plus the line.
-constexpr uint32_t kApiSiteBase = 0x82375702 - 89;
-
-constexpr Common::LineTag ApiLineTag(const char* function, int32_t line) {
-  return Common::MakeLineTag(Common::Site::kApiHigh, kApiSiteBase + line, Common::Site::kApiFile,
-                             function, line);
-}
-
 // "Not initialized." raised at tag.
 Common::Error NotInitialized(const Common::LineTag& tag);
 

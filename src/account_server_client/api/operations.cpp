@@ -11,21 +11,13 @@
 #include "api/global_instance.h"
 #include "http_objects/client_instance.h"
 #include "rest/rest_api_impl.h"
+#include "sites.h"
 
 namespace {
 
-using AccountServer::ApiLineTag;
+namespace Sites = AccountServer::Sites;
 using Http::Client::RequestSession;
 using SessionHolder = std::unique_ptr<RequestSession>;
-
-constexpr Common::LineTag kTenantTag = ApiLineTag("AccountServer_Client_GetTenantInfo", 120);
-constexpr Common::LineTag kAgentTag = ApiLineTag("AccountServer_Client_GetAgentInfo", 130);
-constexpr Common::LineTag kStorageTag = ApiLineTag("AccountServer_Client_GetStorageInfo", 140);
-constexpr Common::LineTag kSecretTag = ApiLineTag("AccountServer_Client_GetClientSecret", 150);
-constexpr Common::LineTag kRegisterTag = ApiLineTag("AccountServer_Client_RegisterAuthClient", 160);
-constexpr Common::LineTag kUnregisterTag =
-    ApiLineTag("AccountServer_Client_UnregisterAuthClient", 170);
-constexpr Common::LineTag kTokenTag = ApiLineTag("AccountServer_Client_GetClientToken", 180);
 
 // No session outlives the call: the body may destroy it early, the holder destroys
 // whatever is left. Exceptions pass through to the host after that clean-up. A
@@ -57,28 +49,28 @@ AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string&
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetTenantInfo(
     const AccountServer_InfoQuery* query, AccountServer_TenantInfo* result) {
-  return RunOperation(kTenantTag, query->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kTenantEntry, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetTenantInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetAgentInfo(
     const AccountServer_InfoQuery* query, AccountServer_AgentInfo* result) {
-  return RunOperation(kAgentTag, query->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kAgentEntry, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetAgentInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetStorageInfo(
     const AccountServer_InfoQuery* query, AccountServer_StorageInfo* result) {
-  return RunOperation(kStorageTag, query->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kStorageEntry, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetStorageInfo(session, *query, *result);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
     const AccountServer_InfoQuery* query, std::string* clientSecret) {
-  return RunOperation(kSecretTag, query->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kSecretEntry, query->baseUrl, [&](SessionHolder& session) {
     return AccountServer::GetClientSecret(session, *query, *clientSecret);
   });
 }
@@ -86,14 +78,14 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
     const AccountServer_RegisterAuthClientParams* params,
     AccountServer_AuthClientCredentials* credentials) {
-  return RunOperation(kRegisterTag, params->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kRegisterEntry, params->baseUrl, [&](SessionHolder& session) {
     return AccountServer::RegisterAuthClient(*params, *session, *credentials);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
     const AccountServer_UnregisterAuthClientParams* params) {
-  return RunOperation(kUnregisterTag, params->baseUrl, [&](SessionHolder& session) {
+  return RunOperation(Sites::kUnregisterEntry, params->baseUrl, [&](SessionHolder& session) {
     return AccountServer::UnregisterAuthClient(*params, *session);
   });
 }
@@ -103,7 +95,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
   // Without retries the HTTP library makes a single connection attempt (member 4).
   Http::Client::SessionSettings settings;
   if (!params->retry.enabled) settings.connectionAttempts = 1;
-  return RunOperation(kTokenTag, params->baseUrl, settings, [&](SessionHolder& session) {
+  return RunOperation(Sites::kTokenEntry, params->baseUrl, settings, [&](SessionHolder& session) {
     return AccountServer::GetClientToken(*params, *session, *accessToken);
   });
 }

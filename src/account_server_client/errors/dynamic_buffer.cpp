@@ -7,7 +7,7 @@
 #include <new>
 
 #include "diagnostics/safe_assert.h"
-#include "errors/line_tag.h"
+#include "sites.h"
 
 namespace Common {
 
@@ -40,7 +40,9 @@ bool DynamicBuffer::Append(const void* data, uint32_t n) {
 
 void DynamicBuffer::Write(uint32_t offset, const void* data, uint32_t n) {
   if (static_cast<uint64_t>(offset) + n > size_) {
-    SafeAssert("offset + n <= Size()", Site::kDynamicBufferFile, Site::kDynamicBufferWriteLine);
+    const AccountServer::Sites::AssertionPlace& place =
+        AccountServer::Sites::kBufferWriteOutOfRange;
+    SafeAssert("offset + n <= Size()", place.file, place.line);
     return;
   }
   if (n != 0) std::memcpy(data_ + offset, data, n);

@@ -3,18 +3,16 @@
 #include <cstring>
 #include <limits>
 
-#include "errors/line_tag.h"
 #include "errors/record_layout.h"
 #include "http/async_output_stream.h"
 #include "http_objects/block_chain_body.h"
+#include "sites.h"
 
 namespace Http {
 namespace {
 
 // The cancelled-write error: code 1, raised in Cancel.
 constexpr uint32_t kCancelledWriteCode = 1;
-constexpr Common::LineTag kCancelTag =
-    Common::MakeLineTag(Common::Site::kBodyHigh, 0x2B344799, Common::Site::kBodyFile, "Cancel", 69);
 
 std::shared_ptr<const uint8_t> NewBytes(uint32_t size, uint8_t** writable) {
   auto* bytes = new uint8_t[size];
@@ -40,7 +38,9 @@ class WriteJob : public Async::Job,
   }
 
   // The handler learns of the end from the stream, through OnWriteComplete.
-  void Cancel() override { stream_.Abort(Common::Error(kCancelTag, kCancelledWriteCode)); }
+  void Cancel() override {
+    stream_.Abort(Common::Error(AccountServer::Sites::kWriteCancelled, kCancelledWriteCode));
+  }
 
   void OnWriteComplete(const Common::Error& error) override { handler_.OnComplete(error); }
 

@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "errors/dynamic_buffer.h"
-#include "errors/line_tag.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "http_objects/intern_name.h"
+#include "sites.h"
 
 namespace Common {
 namespace {
-
-// The import's own raising site family.
-constexpr const char* kImportFile = "core/common/http_error_import";
-constexpr uint32_t kImportHigh = 0x5E1A7C43;
-constexpr uint32_t kImportSiteBase = 0x30A00000;
 
 constexpr uint32_t kFirstCallSize = 512;
 constexpr size_t kEntryMinimum = 12;  // error code and site code
@@ -323,9 +318,8 @@ Error ImportHttpError(HTTP_Error* handle) {
   Error result = ReadChain(bytes.data(), length);
   if (!result.IsFailure()) {
     // A failure must never be lost because its bytes cannot be read.
-    result = Error(MakeLineTag(kImportHigh, kImportSiteBase + __LINE__, kImportFile,
-                               "ImportHttpError", __LINE__),
-                   kUnreadableHttpErrorCode, kUnreadableHttpErrorMessage);
+    result = Error(AccountServer::Sites::kUnreadableHttpError, kUnreadableHttpErrorCode,
+                   kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "diagnostics/safe_assert.h"
-#include "errors/line_tag.h"
+#include "sites.h"
 
 namespace Common {
 
@@ -25,13 +25,11 @@ struct EventWaiter : private NonCopyable {
 
 namespace {
 
-// The lines the event's assertions name, fixed so that reports stay comparable.
-constexpr int kCondWaitAssertLine = 103;
-constexpr int kDestroyAssertLine = 191;
-constexpr int kNullWaiterAssertLine = 213;
-constexpr int kResultAssertLine = 273;
+namespace Sites = AccountServer::Sites;
 
-void EventAssert(const char* condition, int line) { SafeAssert(condition, Site::kEventFile, line); }
+void EventAssert(const char* condition, const Sites::AssertionPlace& place) {
+  SafeAssert(condition, place.file, place.line);
+}
 
 timespec DeadlineAfter(uint32_t milliseconds) {
   timespec deadline;
@@ -53,7 +51,8 @@ void Block(EventWaiter& waiter, uint32_t milliseconds) {
   while (waiter.releasedBy == nullptr) {
     if (infinite) {
       const int res = pthread_cond_wait(&waiter.condition, waiter.mutex.Native());
-      if (res != 0) EventAssert("res == 0 || !\"pthread_cond_wait() failed\"", kCondWaitAssertLine);
+      if (res != 0)
+        EventAssert("res == 0 || !\"pthread_cond_wait() failed\"", Sites::kEventCondWaitFailed);
     } else {
       const int res = pthread_cond_clockwait(&waiter.condition, waiter.mutex.Native(),
                                              CLOCK_MONOTONIC, &deadline);
@@ -68,7 +67,7 @@ Event::~Event() {
   RecursiveLock lock(mutex_);
   if (waiters_ && !waiters_->empty()) {
     EventAssert("EVENT_DATA.Waiters->empty() || !\"Destroying Event which is being Wait()'ed for\"",
-                kDestroyAssertLine);
+                Sites::kEventDestroyedWhileWaited);
   }
   waiters_.reset();
 }
@@ -80,7 +79,7 @@ void Event::Signal() {
   if (!waiters_) return;
   for (EventWaiter* waiter : *waiters_) {
     if (waiter == nullptr) {
-      EventAssert("waiter", kNullWaiterAssertLine);
+      EventAssert("waiter", Sites::kEventNullWaiter);
       continue;
     }
     RecursiveLock waiterLock(waiter->mutex);
@@ -103,7 +102,7 @@ bool Event::Wait(uint32_t milliseconds) {
   // signalling thread has left Signal, so the caller may destroy the event then.
   const bool result = Unregister(waiter);
   if (milliseconds == kInfinite && !result)
-    EventAssert("millisec != ~0U || result", kResultAssertLine);
+    EventAssert("millisec != ~0U || result", Sites::kEventInfiniteWaitFailed);
   return result;
 }
 

@@ -7,21 +7,17 @@
 #include <utility>
 
 #include "errors/record_layout.h"
+#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
 #include "rest/rest_api_impl.h"
-#include "rest/rest_api_sites.h"
 #include "rest/url_encoding.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
-
-constexpr Common::LineTag kRegisterTag = RestApiLineTag("RegisterAuthClient", 270);
-constexpr Common::LineTag kUnregisterTag = RestApiLineTag("UnregisterAuthClient", 298);
-// A 2xx registration answer without the three string members.
-constexpr Common::LineTag kRegisterAnswerTag = RestApiLineTag("RegisterAuthClient", 282);
 
 const char kClientsUrlPath[] = "/api/account_server/v2/clients";
 
@@ -47,7 +43,7 @@ Common::Error CopyCredentials(const Json::Value& answer,
   if (!ReadMemberString(answer, "client_id", clientId) ||
       !ReadMemberString(answer, "client_secret", clientSecret) ||
       !ReadMemberString(answer, "registration_access_token", registrationAccessToken)) {
-    return UnexpectedAnswer(kRegisterAnswerTag);
+    return UnexpectedAnswer(Sites::kRegisterAnswer);
   }
   credentials.clientId = std::move(clientId);
   credentials.clientSecret = std::move(clientSecret);
@@ -70,7 +66,7 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
   const std::unique_ptr<Http::SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Post, headers, body);
   std::unique_ptr<Http::Response> response;
-  const Common::Error error = ExecuteRequest(kRegisterTag, session, *request, response);
+  const Common::Error error = ExecuteRequest(Sites::kRegisterRequest, session, *request, response);
   if (error.IsFailure()) return error;
   Json::Value answer;
   try {
@@ -92,7 +88,7 @@ Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParam
   const std::unique_ptr<Http::SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Delete, headers, body);
   std::unique_ptr<Http::Response> response;
-  return ExecuteRequest(kUnregisterTag, session, *request, response);
+  return ExecuteRequest(Sites::kUnregisterRequest, session, *request, response);
 }
 
 }  // namespace AccountServer

@@ -10,23 +10,18 @@
 #include "errors/format_template.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
+#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
 #include "rest/rest_api_impl.h"
-#include "rest/rest_api_sites.h"
 #include "rest/send_with_retries.h"
 #include "rest/url_encoding.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
-
-constexpr Common::LineTag kSingleExchangeTag = RestApiLineTag("GetClientToken", 328);
-constexpr Common::LineTag kRetryLoopTag = RestApiLineTag("GetClientToken", 330);
-constexpr Common::LineTag kInvalidScopeTag = RestApiLineTag("GetClientToken", 339);
-// A 2xx answer without a string "access_token".
-constexpr Common::LineTag kTokenAnswerTag = RestApiLineTag("GetClientToken", 347);
 
 // The values are encoded before the templates are filled, so they hold no braces.
 std::string TokenForm(const AccountServer_ClientTokenParams& params) {
@@ -56,7 +51,7 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
   if (!status.IsFailure() || response == nullptr) return error;
   if (GetErrorReason(response) != "invalid_scope") return error;
   Common::Error invalidScope(
-      kInvalidScopeTag, kInvalidScopeCode,
+      Sites::kTokenInvalidScope, kInvalidScopeCode,
       Common::FormatTemplate(std::u16string(u"Invalid scope: {0}"), Common::Utf8ToUtf16(scope)));
   invalidScope.SetCause(error);
   return invalidScope;
@@ -75,8 +70,8 @@ Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
       params.retry.enabled
-          ? SendWithRetries(kRetryLoopTag, url, session, *request, params.retry, response)
-          : ExecuteRequest(kSingleExchangeTag, session, *request, response);
+          ? SendWithRetries(Sites::kTokenRetryLoop, url, session, *request, params.retry, response)
+          : ExecuteRequest(Sites::kTokenSingleExchange, session, *request, response);
   if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
   Json::Value answer;
   try {
@@ -85,7 +80,8 @@ Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
     return notJson;
   }
   std::string token;
-  if (!ReadMemberString(answer, "access_token", token)) return UnexpectedAnswer(kTokenAnswerTag);
+  if (!ReadMemberString(answer, "access_token", token))
+    return UnexpectedAnswer(Sites::kTokenAnswer);
   accessToken = std::move(token);
   return Common::kSuccess;
 }

@@ -7,9 +7,10 @@
 
 #include "errors/format_template.h"
 #include "errors/utf.h"
+#include "rest/error_codes.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
-#include "rest/rest_api_sites.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
@@ -50,8 +51,6 @@ constexpr StatusEntry kStatusTable[] = {
     {504, 0x02470016, u"504 - Gateway Timeout"},
 };
 
-constexpr Common::LineTag kStatusErrorTag = RestApiLineTag("SendWithRetries", 164);
-
 const char16_t kStatusErrorTemplate[] =
     u"HTTP request failure for URL \"{0}\".\n Server response code: \"{1}\".\n Server response "
     u"message: {2}";
@@ -85,7 +84,8 @@ Common::Error MakeHttpStatusError(const std::string& url, const Http::Response& 
       std::u16string(kStatusErrorTemplate),
       std::vector<std::u16string>{Common::Utf8ToUtf16(uri), HttpStatusMessage(status),
                                   Common::Utf8ToUtf16(FormatResponse(response))});
-  return Common::Error(kStatusErrorTag, HttpStatusErrorCode(status), message, uri.c_str(), status);
+  return Common::Error(Sites::kStatusError, HttpStatusErrorCode(status), message, uri.c_str(),
+                       status);
 }
 
 }  // namespace AccountServer

@@ -10,30 +10,20 @@
 
 #include "errors/record_layout.h"
 #include "http_objects/simple_request.h"
+#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
 #include "rest/rest_api_impl.h"
-#include "rest/rest_api_sites.h"
 #include "rest/send_with_retries.h"
 #include "rest/url_encoding.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
 
 using SessionHolder = std::unique_ptr<Http::Client::RequestSession>;
-
-constexpr Common::LineTag kInfoRequestTag = RestApiLineTag("GetInfoJson", 224);
-constexpr Common::LineTag kNotFoundTag = RestApiLineTag("GetInfoJson", 227);
-constexpr Common::LineTag kStorageCapabilitiesTag = RestApiLineTag("CheckStorageCapabilities", 201);
-constexpr Common::LineTag kAgentTypeTag = RestApiLineTag("GetAgentInfo", 391);
-// Answers that are not as expected (a member that is not text, a root or "data"
-// that is not an object).
-constexpr Common::LineTag kTenantAnswerTag = RestApiLineTag("GetTenantInfo", 371);
-constexpr Common::LineTag kAgentAnswerTag = RestApiLineTag("GetAgentInfo", 393);
-constexpr Common::LineTag kStorageAnswerTag = RestApiLineTag("GetStorageInfo", 405);
-constexpr Common::LineTag kSecretAnswerTag = RestApiLineTag("GetClientSecret", 415);
 
 const char kApiPrefix[] = "/api/account_server/v2";
 const char kSupportedCapability[] = "zolt+murin2.0";
@@ -77,10 +67,10 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
                                         {"Authorization", BearerValue(query.accessToken)}});
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
-      SendWithRetries(kInfoRequestTag, url, session, request, query.retry, response);
+      SendWithRetries(Sites::kInfoRequest, url, session, request, query.retry, response);
   if (error.IsFailure()) {
     if (response && response->GetStatusCode() == 404) {
-      Common::Error notFound(kNotFoundTag, kNotFoundOrUnexpectedCode);
+      Common::Error notFound(Sites::kInfoNotFound, kNotFoundOrUnexpectedCode);
       notFound.SetCause(error);
       return notFound;
     }
@@ -107,7 +97,7 @@ Common::Error CheckStorageCapabilities(const Json::Value& storage) {
   const bool supported = capabilities.isArray() && capabilities.size() == 1 &&
                          capabilities[0] == Json::Value(std::string(kSupportedCapability));
   if (supported) return Common::kSuccess;
-  return Common::Error(kStorageCapabilitiesTag, kNotFoundOrUnexpectedCode);
+  return Common::Error(Sites::kStorageCapabilityMissing, kNotFoundOrUnexpectedCode);
 }
 
 // A missing or null "data" reads as an object without members.
@@ -132,7 +122,7 @@ Common::Error GetTenantInfo(SessionHolder& session, const AccountServer_InfoQuer
   std::string name;
   std::string parentId;
   if (!ReadMemberText(answer, "name", name) || !ReadMemberText(answer, "parent_id", parentId)) {
-    return UnexpectedAnswer(kTenantAnswerTag);
+    return UnexpectedAnswer(Sites::kTenantAnswer);
   }
   result.name = std::move(name);
   result.parentId = std::move(parentId);
@@ -145,14 +135,14 @@ Common::Error GetAgentInfo(SessionHolder& session, const AccountServer_InfoQuery
   const Common::Error error = GetInfo(session, "/clients/", query, answer);
   if (error.IsFailure()) return error;
   std::string type;
-  if (!ReadMemberText(answer, "type", type)) return UnexpectedAnswer(kAgentAnswerTag);
-  if (type != "agent") return Common::Error(kAgentTypeTag, kNotFoundOrUnexpectedCode);
+  if (!ReadMemberText(answer, "type", type)) return UnexpectedAnswer(Sites::kAgentAnswer);
+  if (type != "agent") return Common::Error(Sites::kAgentNotAnAgent, kNotFoundOrUnexpectedCode);
   std::string tenantId;
   std::string agentType;
   std::string hostname;
   if (!ReadMemberText(answer, "tenant_id", tenantId) ||
       !ReadAgentData(answer, agentType, hostname)) {
-    return UnexpectedAnswer(kAgentAnswerTag);
+    return UnexpectedAnswer(Sites::kAgentAnswer);
   }
   result.tenantId = std::move(tenantId);
   result.agentType = std::move(agentType);
@@ -165,13 +155,13 @@ Common::Error GetStorageInfo(SessionHolder& session, const AccountServer_InfoQue
   Json::Value answer;
   const Common::Error error = GetInfo(session, "/infra/", query, answer);
   if (error.IsFailure()) return error;
-  if (!answer.isObject()) return UnexpectedAnswer(kStorageAnswerTag);
+  if (!answer.isObject()) return UnexpectedAnswer(Sites::kStorageAnswer);
   const Common::Error unsupported = CheckStorageCapabilities(answer);
   if (unsupported.IsFailure()) return unsupported;
   std::string url;
   std::string name;
   if (!ReadMemberText(answer, "url", url) || !ReadMemberText(answer, "name", name)) {
-    return UnexpectedAnswer(kStorageAnswerTag);
+    return UnexpectedAnswer(Sites::kStorageAnswer);
   }
   result.url = std::move(url);
   result.name = std::move(name);
@@ -184,7 +174,8 @@ Common::Error GetClientSecret(SessionHolder& session, const AccountServer_InfoQu
   const Common::Error error = GetInfo(session, "/clients/", query, answer);
   if (error.IsFailure()) return error;
   std::string secret;
-  if (!ReadMemberText(answer, "client_secret", secret)) return UnexpectedAnswer(kSecretAnswerTag);
+  if (!ReadMemberText(answer, "client_secret", secret))
+    return UnexpectedAnswer(Sites::kSecretAnswer);
   clientSecret = std::move(secret);
   return Common::kSuccess;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rest/rest_api_sites.h"
+#include "rest/error_codes.h"
 
 namespace AccountServer {
 

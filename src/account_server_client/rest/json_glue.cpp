@@ -11,16 +11,13 @@
 
 #include "account_server/error.h"
 #include "errors/format_template.h"
-#include "errors/line_tag.h"
 #include "http_objects/block_chain_body.h"
 #include "rest/answer_quote.h"
 #include "rest/redactor.h"
+#include "sites.h"
 
 namespace RestApi {
 namespace {
-
-constexpr Common::LineTag kParseJsonTag = Common::MakeLineTag(
-    Common::Site::kHttpFormatHigh, 0xB14F241F, Common::Site::kHttpFormatFile, "ParseJson", 427);
 
 std::string BodyForMessage(std::string_view bytes, BodyInMessage bodyInMessage) {
   if (bodyInMessage == BodyInMessage::kWithhold) return AccountServer::WithheldAnswer(bytes.size());
@@ -58,7 +55,8 @@ Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessag
   if (ParseDocument(bytes, root)) return root;
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());
+  throw Common::Error(AccountServer::Sites::kResponseNotJson, kResponseNotJsonCode,
+                      message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {

@@ -16,15 +16,14 @@
 #include "http_objects/format_request.h"
 #include "http_objects/waiting_handler.h"
 #include "rest/answer_quote.h"
+#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
-#include "rest/rest_api_sites.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
-
-constexpr Common::LineTag kAccessDeniedTag = RestApiLineTag("CheckHttpError", 96);
 
 const char16_t kUnavailableTemplate[] = u"The account server is not available. Request: {0}";
 const char16_t kNoResponseTemplate[] = u"No response for request: {0}";
@@ -108,8 +107,8 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
                                   Common::Utf8ToUtf16(FormatResponse(*response))});
   Common::Error error(tag, StatusCode(status, *response), message, status);
   if (status == 401 || status == 403) {
-    error.SetCause(
-        Common::Error(kAccessDeniedTag, kAccessDeniedCode, u"Access to the file is denied."));
+    error.SetCause(Common::Error(Sites::kAccessDeniedCause, kAccessDeniedCode,
+                                 u"Access to the file is denied."));
   }
   return error;
 }

@@ -9,25 +9,20 @@
 #include "errors/render_error.h"
 #include "errors/utf.h"
 #include "logging/logging.h"
+#include "rest/error_codes.h"
 #include "rest/http_status_messages.h"
 #include "rest/request_execution.h"
-#include "rest/rest_api_sites.h"
 #include "rest/retry_pause.h"
+#include "sites.h"
 
 namespace AccountServer {
 namespace {
 
-// The log lines name the loop by its full signature.
-constexpr const char kSendWithRetriesSignature[] =
-    "Common::Error AccountServer::SendWithRetries(const Common::LineTag&, const std::string&, "
-    "Http::Client::RequestSession&, Http::Request&, const Common::Retry&, "
-    "std::unique_ptr<Http::Response>&)";
-
 constexpr int32_t kProgressLevel = 2;
 constexpr int32_t kFinalFailureLevel = 4;
 
-Logging_LineTag LogTag(int32_t line) {
-  return Logging_BuildLineTag(Common::Site::kRestApiImplFile, kSendWithRetriesSignature, line);
+Logging_LineTag LogTag(const Sites::LogPlace& place) {
+  return Logging_BuildLineTag(place.file, place.function, place.line);
 }
 
 std::string Decimal(uint64_t value) {
@@ -64,16 +59,17 @@ Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url
     if (!ShouldRetry(url, retry, result, response)) return result;
     if (--remaining <= 0) {
       const std::string chain = Common::Utf16ToUtf8(Common::RenderErrorChain(result));
-      LogMessage(LogTag(178), kFinalFailureLevel,
+      LogMessage(LogTag(Sites::kRetriesExhaustedLog), kFinalFailureLevel,
                  "Reattempts are over, request finished with error '%s'", chain.c_str());
       return result;
     }
     const std::string number = Decimal(static_cast<uint64_t>(retry.attempts - remaining));
     const std::string delay = Decimal(retry.delaySeconds);
-    LogMessage(LogTag(186), kProgressLevel, "Schedule retry #'%s' for '%s' in %s seconds",
-               number.c_str(), url.c_str(), delay.c_str());
+    LogMessage(LogTag(Sites::kRetryScheduledLog), kProgressLevel,
+               "Schedule retry #'%s' for '%s' in %s seconds", number.c_str(), url.c_str(),
+               delay.c_str());
     sleep(retry.delaySeconds);
-    LogMessage(LogTag(190), kProgressLevel, "Retrying '%s'...", url.c_str());
+    LogMessage(LogTag(Sites::kRetryingLog), kProgressLevel, "Retrying '%s'...", url.c_str());
     result = ExecuteRequest(tag, session, request, response);
   }
   return result;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "account_server/error.h"
-#include "errors/line_tag.h"
 #include "errors/record_layout.h"
 
 namespace {
@@ -16,8 +15,7 @@ namespace {
 using Common::Error;
 using Common::ErrorRecord;
 
-constexpr Common::LineTag kTag =
-    Common::MakeLineTag(0x11111111, 0x22222222, "core/test/records", "MakeIt", 42);
+constexpr Common::LineTag kTag{0x1111111122222222, "core/test/records", "MakeIt", 42};
 
 const ErrorRecord* Head(const Error& error) { return error.GetHead(); }
 

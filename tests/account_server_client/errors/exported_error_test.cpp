@@ -9,7 +9,6 @@
 #include "account_server/client.h"
 #include "api/exported_error.h"
 #include "custom_record.h"
-#include "errors/line_tag.h"
 
 namespace {
 
@@ -77,9 +76,8 @@ TEST(ExportedError, SuccessGivesNoHandle) {
 }
 
 TEST(ExportedError, NotInitializedErrorOfRun) {
-  const Common::LineTag tag =
-      Common::MakeLineTag(0xD48EC087, 0x82375702, "enterprise/common/account_server/dll/api",
-                          "AccountServer_Client_Run", 89);
+  const Common::LineTag tag{0xD48EC08782375702, "enterprise/common/account_server/dll/api",
+                            "AccountServer_Client_Run", 89};
   const Bytes expected = {
       0x01,                                            // version
       0x03, 0x00, 0x95, 0x02,                          // code

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "custom_record.h"
-#include "errors/line_tag.h"
 #include "errors/utf.h"
 
 namespace {
@@ -19,7 +18,7 @@ using Common::RenderErrorChain;
 constexpr Common::LineTag kNoSite = {0, nullptr, nullptr, 0};
 
 TEST(RenderError, ChainExample) {
-  const Common::LineTag tag = Common::MakeLineTag(0x00000001, 0x00000002, "f", "g", 7);
+  const Common::LineTag tag{0x0000000100000002, "f", "g", 7};
   Error error(tag, 0x02950004, "a\nb");
   error.SetCause(Error(kNoSite, 0x00040014, "Access to the file is denied."));
   EXPECT_EQ(RenderErrorChain(error),

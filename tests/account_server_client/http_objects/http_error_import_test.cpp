@@ -12,7 +12,6 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/exported_error.h"
 #include "error_bytes_builder.h"
-#include "errors/line_tag.h"
 #include "errors/record_layout.h"
 #include "http_objects/intern_name.h"
 
@@ -46,8 +45,8 @@ class HttpErrorImportTest : public ::testing::Test {
   }
 };
 
-constexpr Common::LineTag kTagA = Common::MakeLineTag(0x11111111, 0x22222222, "src/a", "FuncA", 17);
-constexpr Common::LineTag kTagB = Common::MakeLineTag(0x33333333, 0x44444444, "src/b", "FuncB", 0);
+constexpr Common::LineTag kTagA{0x1111111122222222, "src/a", "FuncA", 17};
+constexpr Common::LineTag kTagB{0x3333333344444444, "src/b", "FuncB", 0};
 
 Common::Error LibraryChain() {
   Common::Error head(kTagA, 0x02950004, u"Outer \u00e9\u4e2d \U0001F600", "abc://h/p", 502);

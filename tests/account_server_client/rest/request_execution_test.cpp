@@ -12,7 +12,6 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/global_instance.h"
 #include "error_bytes.h"
-#include "errors/line_tag.h"
 #include "http_objects/simple_request.h"
 #include "rest_fixture.h"
 
@@ -136,7 +135,7 @@ class ResponseHolderTest : public RestFixture {
     RestFixture::TearDown();
   }
 
-  const Common::LineTag tag_ = Common::MakeLineTag(0x6D1E8D88, 1, "f", "g", 1);
+  const Common::LineTag tag_{0x6D1E8D8800000001, "f", "g", 1};
   std::unique_ptr<Http::Client::RequestSession> session_;
 };
 

@@ -17,7 +17,6 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/global_instance.h"
 #include "error_bytes.h"
-#include "errors/line_tag.h"
 #include "errors/utf.h"
 #include "http_objects/simple_request.h"
 #include "rest_fixture.h"
@@ -315,7 +314,7 @@ TEST_F(SendWithRetriesTest, AStopDuringAPauseEndsItWithTheChainOfACallWithoutPau
 TEST_F(SendWithRetriesTest, PausesDelaySecondsBeforeEachFurtherAttempt) {
   const std::unique_ptr<Http::Client::RequestSession> session =
       AccountServer::GlobalInstance()->CreateSession(Http::Client::SessionSettings());
-  const Common::LineTag tag = Common::MakeLineTag(0x6D1E8D88, 1, "f", "g", 1);
+  const Common::LineTag tag{0x6D1E8D8800000001, "f", "g", 1};
   for (const uint32_t delay : {7u, 0u}) {
     SCOPED_TRACE(delay);
     for (int i = 0; i < 3; ++i) FakeHttp::PushReply(Unreachable());
