@@ -109,7 +109,9 @@ inline void ReleaseChain(ErrorRecord* record) noexcept {
 }
 }  // namespace Detail
 
-class ACCOUNT_SERVER_VISIBLE Error {
+// A failure nobody looks at is a fault: a result is dropped only on purpose. GCC takes
+// no GNU attribute between the class key and a standard one, hence gnu::visibility.
+class [[nodiscard, gnu::visibility("default")]] Error {
  public:
   // Success.
   Error() noexcept = default;
