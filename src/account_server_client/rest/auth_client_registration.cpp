@@ -73,11 +73,9 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
   const Common::Error error = ExecuteRequest(kRegisterTag, session, *request, response);
   if (error.IsFailure()) return error;
   Json::Value answer;
-  try {
-    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
-  } catch (const Common::Error& notJson) {
-    return notJson;
-  }
+  const Common::Error notJson =
+      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  if (notJson.IsFailure()) return notJson;
   return CopyCredentials(answer, credentials);
 }
 

@@ -79,11 +79,9 @@ Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
           : ExecuteRequest(kSingleExchangeTag, session, *request, response);
   if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
   Json::Value answer;
-  try {
-    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
-  } catch (const Common::Error& notJson) {
-    return notJson;
-  }
+  const Common::Error notJson =
+      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  if (notJson.IsFailure()) return notJson;
   std::string token;
   if (!ReadMemberString(answer, "access_token", token)) return UnexpectedAnswer(kTokenAnswerTag);
   accessToken = std::move(token);
