@@ -87,14 +87,14 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
     const AccountServer_RegisterAuthClientParams* params,
     AccountServer_AuthClientCredentials* credentials) {
   return RunOperation(kRegisterTag, params->baseUrl, [&](SessionHolder& session) {
-    return AccountServer::RegisterAuthClient(*params, *session, *credentials);
+    return AccountServer::RegisterAuthClient(*session, *params, *credentials);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
     const AccountServer_UnregisterAuthClientParams* params) {
   return RunOperation(kUnregisterTag, params->baseUrl, [&](SessionHolder& session) {
-    return AccountServer::UnregisterAuthClient(*params, *session);
+    return AccountServer::UnregisterAuthClient(*session, *params);
   });
 }
 
@@ -104,6 +104,6 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
   Http::Client::SessionSettings settings;
   if (!params->retry.enabled) settings.connectionAttempts = 1;
   return RunOperation(kTokenTag, params->baseUrl, settings, [&](SessionHolder& session) {
-    return AccountServer::GetClientToken(*params, *session, *accessToken);
+    return AccountServer::GetClientToken(*session, *params, *accessToken);
   });
 }

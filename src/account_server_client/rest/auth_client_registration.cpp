@@ -57,8 +57,8 @@ Common::Error CopyCredentials(const Json::Value& answer,
 
 }  // namespace
 
-Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& params,
-                                 Http::Client::RequestSession& session,
+Common::Error RegisterAuthClient(Http::Client::RequestSession& session,
+                                 const AccountServer_RegisterAuthClientParams& params,
                                  AccountServer_AuthClientCredentials& credentials) {
   // The answer carries the issued credentials, so no message quotes it.
   const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kWithhold);
@@ -79,8 +79,8 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
   return CopyCredentials(answer, credentials);
 }
 
-Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParams& params,
-                                   Http::Client::RequestSession& session) {
+Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
+                                   const AccountServer_UnregisterAuthClientParams& params) {
   const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kQuote);
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization}};

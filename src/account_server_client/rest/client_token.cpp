@@ -64,8 +64,9 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
 
 }  // namespace
 
-Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
-                             Http::Client::RequestSession& session, std::string& accessToken) {
+Common::Error GetClientToken(Http::Client::RequestSession& session,
+                             const AccountServer_ClientTokenParams& params,
+                             std::string& accessToken) {
   // The answer carries the access token, so no message quotes it.
   const Redactor redactor(params.clientSecret, RestApi::BodyInMessage::kWithhold);
   const RedactionScope scope(redactor);
