@@ -61,7 +61,12 @@ BENCHMARK(BM_ImportHttpError512);
 
 void BM_ParseJsonTenantAnswer(benchmark::State& state) {
   const Bench::TenantResponse response;
-  for (auto _ : state) benchmark::DoNotOptimize(RestApi::ParseJson(response));
+  for (auto _ : state) {
+    Json::Value root;
+    benchmark::DoNotOptimize(
+        RestApi::ReadJsonAnswer(response, RestApi::BodyInMessage::kQuote, root));
+    benchmark::DoNotOptimize(root);
+  }
 }
 BENCHMARK(BM_ParseJsonTenantAnswer);
 

@@ -1,6 +1,6 @@
 // Fuzzes the JSON glue of the REST client with the input as a response body:
-// ParseJson, the type-checked member reads, the error-reason lookup and the response
-// text. Properties: ParseJson returns a value or throws only its own Common::Error;
+// the answer reader, the type-checked member reads, the error-reason lookup and the
+// response text. Properties: the reader gives a value or its own failure, untouched;
 // member reads give jsoncpp's text for strings, booleans and null and refuse every
 // other type without touching the output; nothing else throws; the response text
 // quotes a start of the body within the bound.
@@ -90,14 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body(reinterpret_cast<const char*>(data), size);
   const Fuzz::MemoryResponse response(409, body);
 
-  bool parsed = false;
-  try {
-    const Json::Value root = RestApi::ParseJson(response);
-    parsed = true;
+  Json::Value root(kUntouched);
+  const Common::Error error =
+      RestApi::ReadJsonAnswer(response, RestApi::BodyInMessage::kQuote, root);
+  const bool parsed = !error.IsFailure();
+  if (parsed) {
     CheckAnswer(root);
-  } catch (const Common::Error& error) {
-    Check(!parsed, "member reads throw nothing");
+  } else {
     Check(error.GetCode() == RestApi::kResponseNotJsonCode, "a parse failure has its own code");
+    Check(root == Json::Value(kUntouched), "a parse failure leaves the value untouched");
   }
 
   const std::string reason = AccountServer::GetErrorReason(&response);

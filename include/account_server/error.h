@@ -15,7 +15,7 @@
 
 #include "account_server/toolchain_check.h"
 
-#define ACCOUNT_SERVER_VISIBLE __attribute__((visibility("default")))
+#define ACCOUNT_SERVER_VISIBLE [[gnu::visibility("default")]]
 
 namespace Common {
 
@@ -109,7 +109,9 @@ inline void ReleaseChain(ErrorRecord* record) noexcept {
 }
 }  // namespace Detail
 
-class ACCOUNT_SERVER_VISIBLE Error {
+// A failure nobody looks at is a fault: a result is dropped only on purpose. (GCC
+// takes no __attribute__ after a standard attribute, hence the macro's spelling.)
+class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
  public:
   // Success.
   Error() noexcept = default;

@@ -17,18 +17,29 @@ constexpr int32_t kDefaultConnectTimeoutSeconds = 10;
 constexpr int32_t kDefaultRequestTimeoutSeconds = 60;
 constexpr int32_t kDefaultPoolSize = 64;
 
-struct EffectiveSettings {
+// The options a context's template handle keeps from one exchange to the next: it
+// is set up again only when they differ from those it holds.
+struct FixedOptions {
   uint64_t bodyLimitBytes = 0;
   bool allowInsecureTls = false;
   std::string caFile;
   std::string proxy;
+  std::string clientCertFile;
+  std::string clientKeyFile;
+};
+
+bool operator==(const FixedOptions& left, const FixedOptions& right);
+inline bool operator!=(const FixedOptions& left, const FixedOptions& right) {
+  return !(left == right);
+}
+
+struct EffectiveSettings {
+  FixedOptions fixed;
   int32_t connectTimeoutSeconds = 0;
   int32_t connectionAttempts = 0;
   int32_t poolSize = 0;
-  std::string userAgent;
+  std::string userAgent;  // set per request: a request's own User-Agent replaces it
   int32_t requestTimeoutSeconds = 0;
-  std::string clientCertFile;
-  std::string clientKeyFile;
 };
 
 // client.proxy is the client's current proxy (HTTP_Client_SetProxy included).

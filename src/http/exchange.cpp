@@ -237,7 +237,7 @@ class Attempts {
         settings_(settings),
         plan_(plan),
         body_(body),
-        collector_(settings.bodyLimitBytes) {}
+        collector_(settings.fixed.bodyLimitBytes) {}
 
   Common::Error Run(Clock::time_point deadline, std::unique_ptr<ReceivedResponse>& response) {
     for (int attempt = 1;; ++attempt) {
@@ -265,7 +265,7 @@ class Attempts {
                    MayRetry(easy.get(), result.code);
       if (!again) {
         return AttemptFailure(easy.get(), result, collector_, guard_, options.ErrorText(),
-                              plan_.url, settings_.proxy);
+                              plan_.url, settings_.fixed.proxy);
       }
     }
   }

@@ -57,7 +57,8 @@ void HttpClient::Shutdown() {
     std::lock_guard<std::mutex> lock(mutex_);
     running = running_;
   }
-  if (running) Stop();
+  // Only "not running" can come back: another thread stopped the client in between.
+  if (running) static_cast<void>(Stop());
   pool_.Clear();
 }
 

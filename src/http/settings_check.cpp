@@ -31,19 +31,19 @@ Common::Error CheckSettings(const EffectiveSettings& settings, const std::string
                    "The User-Agent setting holds a line break or a NUL character.", url);
   }
   // The proxy URL may carry credentials: its value is never quoted.
-  if (HoldsLineBreakOrNul(settings.proxy)) {
+  if (HoldsLineBreakOrNul(settings.fixed.proxy)) {
     return Refusal(Sites::kProxyLineBreak, Code::kInvalidSetting,
                    "The proxy setting holds a line break or a NUL character.", url);
   }
-  if (HoldsNul(settings.caFile)) {
+  if (HoldsNul(settings.fixed.caFile)) {
     return Refusal(Sites::kCaFileNul, Code::kInvalidSetting,
                    "The CA file path holds a NUL character.", url);
   }
-  if (HoldsNul(settings.clientCertFile)) {
+  if (HoldsNul(settings.fixed.clientCertFile)) {
     return Refusal(Sites::kCertFileNul, Code::kInvalidSetting,
                    "The client certificate file path holds a NUL character.", url);
   }
-  if (HoldsNul(settings.clientKeyFile)) {
+  if (HoldsNul(settings.fixed.clientKeyFile)) {
     return Refusal(Sites::kKeyFileNul, Code::kInvalidSetting,
                    "The client key file path holds a NUL character.", url);
   }

@@ -16,20 +16,10 @@
 #include <vector>
 
 #include "connection_sockets.h"
+#include "effective_settings.h"
 
 namespace Http {
 namespace Library {
-
-// The options that stay the same from one exchange to the next unless the
-// session's settings differ.
-struct FixedOptions {
-  uint64_t bodyLimitBytes = 0;
-  bool allowInsecureTls = false;
-  std::string caFile;
-  std::string proxy;
-  std::string clientCertFile;
-  std::string clientKeyFile;
-};
 
 // What the template holds between exchanges. libcurl borrows the header list and
 // the error buffer (its copies borrow them too), so they live as long as the context.

@@ -19,24 +19,6 @@ bool NeedsBody(const RequestPlan& plan, const RequestBytes& body) {
          plan.code == Method::Patch;
 }
 
-FixedOptions FixedFrom(const EffectiveSettings& settings) {
-  FixedOptions fixed;
-  fixed.bodyLimitBytes = settings.bodyLimitBytes;
-  fixed.allowInsecureTls = settings.allowInsecureTls;
-  fixed.caFile = settings.caFile;
-  fixed.proxy = settings.proxy;
-  fixed.clientCertFile = settings.clientCertFile;
-  fixed.clientKeyFile = settings.clientKeyFile;
-  return fixed;
-}
-
-bool SameFixed(const FixedOptions& fixed, const EffectiveSettings& settings) {
-  return fixed.bodyLimitBytes == settings.bodyLimitBytes &&
-         fixed.allowInsecureTls == settings.allowInsecureTls && fixed.caFile == settings.caFile &&
-         fixed.proxy == settings.proxy && fixed.clientCertFile == settings.clientCertFile &&
-         fixed.clientKeyFile == settings.clientKeyFile;
-}
-
 }  // namespace
 
 TransferOptions::TransferOptions(CURL* easy, HandleState& state, const EffectiveSettings& settings,
@@ -92,7 +74,7 @@ bool TransferOptions::SetText(CURLoption option, const std::string& value) {
 
 bool TransferOptions::Apply(long remainingMs) {
   state_.errorText[0] = '\0';
-  if (!state_.configured || !SameFixed(state_.fixed, settings_)) {
+  if (!state_.configured || state_.fixed != settings_.fixed) {
     if (!ApplyFixed()) return false;
   }
   // libcurl treats 0 as "no time-out"; an exchange out of time gets the shortest.
@@ -118,10 +100,10 @@ bool TransferOptions::ApplyFixed() {
                  Set(CURLOPT_PROTOCOLS_STR, static_cast<const void*>("http,https")) &&
                  Set(CURLOPT_NOSIGNAL, 1L) &&
                  // An empty proxy text means "no proxy" to libcurl, whatever the environment says.
-                 Set(CURLOPT_PROXY, static_cast<const void*>(settings_.proxy.c_str())) &&
+                 Set(CURLOPT_PROXY, static_cast<const void*>(settings_.fixed.proxy.c_str())) &&
                  Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && ApplyTls() && ApplyCallbacks();
   if (!applied) return false;
-  state_.fixed = FixedFrom(settings_);
+  state_.fixed = settings_.fixed;
   state_.configured = true;
   return true;
 }
@@ -206,15 +188,15 @@ bool TransferOptions::ApplyUserAgent() {
 // An https proxy is trusted as the origin is, by the same CA file and the same
 // allowance. The client certificate stays the origin's: a proxy is another party.
 bool TransferOptions::ApplyTls() {
-  long verify = settings_.allowInsecureTls ? 0L : 1L;
-  long verifyHost = settings_.allowInsecureTls ? 0L : 2L;
+  long verify = settings_.fixed.allowInsecureTls ? 0L : 1L;
+  long verifyHost = settings_.fixed.allowInsecureTls ? 0L : 2L;
   return Set(CURLOPT_SSL_VERIFYPEER, verify) && Set(CURLOPT_SSL_VERIFYHOST, verifyHost) &&
          Set(CURLOPT_PROXY_SSL_VERIFYPEER, verify) &&
          Set(CURLOPT_PROXY_SSL_VERIFYHOST, verifyHost) &&
-         SetText(CURLOPT_CAINFO, settings_.caFile) &&
-         SetText(CURLOPT_PROXY_CAINFO, settings_.caFile) &&
-         SetText(CURLOPT_SSLCERT, settings_.clientCertFile) &&
-         SetText(CURLOPT_SSLKEY, settings_.clientKeyFile) &&
+         SetText(CURLOPT_CAINFO, settings_.fixed.caFile) &&
+         SetText(CURLOPT_PROXY_CAINFO, settings_.fixed.caFile) &&
+         SetText(CURLOPT_SSLCERT, settings_.fixed.clientCertFile) &&
+         SetText(CURLOPT_SSLKEY, settings_.fixed.clientKeyFile) &&
          // The settings carry no pass phrase: an empty one makes an encrypted key
          // fail at once, where OpenSSL would ask on the process's terminal and wait.
          Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
@@ -232,7 +214,8 @@ bool TransferOptions::ApplyCallbacks() {
          // Every request, whatever its method: libhttp cannot know which may be
          // repeated, and the caller re-tries by its own rules.
          Set(CURLOPT_PREREQFUNCTION, &SendOnceGuard::BeforeSend) &&
-         SetLarge(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.bodyLimitBytes));
+         SetLarge(CURLOPT_MAXFILESIZE_LARGE,
+                  static_cast<curl_off_t>(settings_.fixed.bodyLimitBytes));
 }
 
 }  // namespace Library

@@ -85,6 +85,32 @@ TEST_F(TlsTest, PeerIsVerifiedUnlessTheClientAllowsOtherwise) {
   }
 }
 
+// The sessions of one client share its pooled contexts: a template set up for one
+// session's CA file must be set up again for a session with another.
+TEST_F(TlsTest, EachSessionIsVerifiedWithItsOwnCaFileOnAReusedContext) {
+  TlsServer server(false);
+  ASSERT_TRUE(server.Valid());
+  StartClient();
+  Http::Client::SessionSettings trusting;
+  trusting.caFile = Certificates().caFile;
+  const struct Step {
+    const char* name;
+    bool trusts;
+    uint32_t code;
+  } steps[] = {
+      {"without the CA file", false, Code::kTlsFailed},
+      {"with it", true, 0},
+      {"without it again", false, Code::kTlsFailed},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Outcome outcome = Get(server, step.trusts ? trusting : Http::Client::SessionSettings());
+    EXPECT_EQ(outcome.error.GetCode(), step.code) << Message(outcome.error);
+  }
+  // Closes the kept connection, so that the server need not wait for it to idle out.
+  HTTP_Client_Uninitialize();
+}
+
 TEST_F(TlsTest, ClientCertificateIsPresentedWhenConfigured) {
   TlsServer server(true);
   ASSERT_TRUE(server.Valid());

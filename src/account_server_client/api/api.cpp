@@ -22,18 +22,8 @@ std::mutex g_RunStopMutex;
 
 // Member 7 (the pool size) is the library's own choice and always 64.
 Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
-  Http::Client::Settings local;
-  local.maxResponseBodyMiB = host.maxResponseBodyMiB;
-  local.allowInsecureTls = host.allowInsecureTls;
-  local.caFile = host.caFile;
-  local.proxy = host.proxy;
-  local.connectTimeoutSeconds = host.connectTimeoutSeconds;
-  local.connectionAttempts = host.connectionAttempts;
+  Http::Client::Settings local = host;
   local.poolSize = 64;
-  local.userAgent = host.userAgent;
-  local.requestTimeoutSeconds = host.requestTimeoutSeconds;
-  local.clientCertFile = host.clientCertFile;
-  local.clientKeyFile = host.clientKeyFile;
   return local;
 }
 

@@ -79,14 +79,14 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
     const AccountServer_RegisterAuthClientParams* params,
     AccountServer_AuthClientCredentials* credentials) {
   return RunOperation(Sites::kRegisterEntry, params->baseUrl, [&](SessionHolder& session) {
-    return AccountServer::RegisterAuthClient(*params, *session, *credentials);
+    return AccountServer::RegisterAuthClient(*session, *params, *credentials);
   });
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
     const AccountServer_UnregisterAuthClientParams* params) {
   return RunOperation(Sites::kUnregisterEntry, params->baseUrl, [&](SessionHolder& session) {
-    return AccountServer::UnregisterAuthClient(*params, *session);
+    return AccountServer::UnregisterAuthClient(*session, *params);
   });
 }
 
@@ -96,6 +96,6 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
   Http::Client::SessionSettings settings;
   if (!params->retry.enabled) settings.connectionAttempts = 1;
   return RunOperation(Sites::kTokenEntry, params->baseUrl, settings, [&](SessionHolder& session) {
-    return AccountServer::GetClientToken(*params, *session, *accessToken);
+    return AccountServer::GetClientToken(*session, *params, *accessToken);
   });
 }

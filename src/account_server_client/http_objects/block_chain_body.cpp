@@ -37,9 +37,11 @@ class WriteJob : public Async::Job,
     stream_.WriteAsync(blocks_, std::shared_ptr<Streams::AsyncWriteHandler>(shared_from_this()));
   }
 
-  // The handler learns of the end from the stream, through OnWriteComplete.
+  // The handler learns of the end from the stream, through OnWriteComplete. Cancel
+  // cannot report, and a stream that fails to abort still completes the write.
   void Cancel() override {
-    stream_.Abort(Common::Error(AccountServer::Sites::kWriteCancelled, kCancelledWriteCode));
+    static_cast<void>(
+        stream_.Abort(Common::Error(AccountServer::Sites::kWriteCancelled, kCancelledWriteCode)));
   }
 
   void OnWriteComplete(const Common::Error& error) override { handler_.OnComplete(error); }

@@ -53,8 +53,8 @@ Common::Error CopyCredentials(const Json::Value& answer,
 
 }  // namespace
 
-Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& params,
-                                 Http::Client::RequestSession& session,
+Common::Error RegisterAuthClient(Http::Client::RequestSession& session,
+                                 const AccountServer_RegisterAuthClientParams& params,
                                  AccountServer_AuthClientCredentials& credentials) {
   // The answer carries the issued credentials, so no message quotes it.
   const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kWithhold);
@@ -69,16 +69,14 @@ Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& p
   const Common::Error error = ExecuteRequest(Sites::kRegisterRequest, session, *request, response);
   if (error.IsFailure()) return error;
   Json::Value answer;
-  try {
-    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
-  } catch (const Common::Error& notJson) {
-    return notJson;
-  }
+  const Common::Error notJson =
+      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  if (notJson.IsFailure()) return notJson;
   return CopyCredentials(answer, credentials);
 }
 
-Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParams& params,
-                                   Http::Client::RequestSession& session) {
+Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
+                                   const AccountServer_UnregisterAuthClientParams& params) {
   const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kQuote);
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization}};

@@ -59,8 +59,9 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
 
 }  // namespace
 
-Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
-                             Http::Client::RequestSession& session, std::string& accessToken) {
+Common::Error GetClientToken(Http::Client::RequestSession& session,
+                             const AccountServer_ClientTokenParams& params,
+                             std::string& accessToken) {
   // The answer carries the access token, so no message quotes it.
   const Redactor redactor(params.clientSecret, RestApi::BodyInMessage::kWithhold);
   const RedactionScope scope(redactor);
@@ -74,11 +75,9 @@ Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
           : ExecuteRequest(Sites::kTokenSingleExchange, session, *request, response);
   if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
   Json::Value answer;
-  try {
-    answer = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
-  } catch (const Common::Error& notJson) {
-    return notJson;
-  }
+  const Common::Error notJson =
+      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  if (notJson.IsFailure()) return notJson;
   std::string token;
   if (!ReadMemberString(answer, "access_token", token))
     return UnexpectedAnswer(Sites::kTokenAnswer);

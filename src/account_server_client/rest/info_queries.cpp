@@ -76,12 +76,7 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
     }
     return error;
   }
-  try {
-    answer = RestApi::ParseJson(*response, BodyInMessageFor(path));
-  } catch (const Common::Error& notJson) {
-    return notJson;
-  }
-  return Common::kSuccess;
+  return RestApi::ReadJsonAnswer(*response, BodyInMessageFor(path), answer);
 }
 
 // The session is destroyed as soon as the exchange is over.

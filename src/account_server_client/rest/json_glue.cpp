@@ -1,4 +1,4 @@
-// ParseJson and the styled writer glue.
+// The JSON answer reader and the styled writer glue.
 #include "rest/json_glue.h"
 
 #include <json/json.h>
@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "account_server/error.h"
@@ -49,14 +50,19 @@ std::string_view ResponseBytes(const Http::Response& response) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessage) {
-  Json::Value root;
+Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyInMessage,
+                             Json::Value& root) {
+  // Parsed aside: a failed parse leaves a partial document behind.
+  Json::Value parsed;
   const std::string_view bytes = ResponseBytes(response);
-  if (ParseDocument(bytes, root)) return root;
+  if (ParseDocument(bytes, parsed)) {
+    root = std::move(parsed);
+    return Common::Error();
+  }
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  throw Common::Error(AccountServer::Sites::kResponseNotJson, kResponseNotJsonCode,
-                      message.c_str());
+  return Common::Error(AccountServer::Sites::kResponseNotJson, kResponseNotJsonCode,
+                       message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {

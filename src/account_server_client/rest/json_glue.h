@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "account_server/error.h"
 #include "http/http_library.h"
 
 namespace RestApi {
@@ -24,11 +25,12 @@ enum class BodyInMessage { kQuote, kWithhold };
 // Empty (but never null) for a missing or unbuffered body.
 std::string_view ResponseBytes(const Http::Response& response);
 
-// The root value of the response body, of any type. Throws Common::Error (code
-// 0x02900001, the body's quote under the call's redactor or its withheld size in the
-// message) when the body is not JSON.
-Json::Value ParseJson(const Http::Response& response,
-                      BodyInMessage bodyInMessage = BodyInMessage::kQuote);
+// Sets root to the root value of the response body, of any type. When the body is
+// not JSON, root stays as it was and the failure (code 0x02900001, the body's quote
+// under the call's redactor or its withheld size in the message) comes back.
+// Never throws for the body's sake.
+Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyInMessage,
+                             Json::Value& root);
 
 // The text StyledWriter makes of value (indentation 3, right margin 74).
 std::string WriteStyledJson(const Json::Value& value);

@@ -131,10 +131,8 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
 
 std::string GetErrorReason(const Http::Response* response) {
   Json::Value root;
-  try {
-    // The message of a failure is not used: it need not quote the body.
-    root = RestApi::ParseJson(*response, RestApi::BodyInMessage::kWithhold);
-  } catch (const Common::Error&) {
+  // The message of a failure is not used: it need not quote the body.
+  if (RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, root).IsFailure()) {
     return std::string();
   }
   for (const char* name : {"error", "reason", "code"}) {

@@ -1,5 +1,6 @@
-// The seven operation bodies of the account server REST client. Each returns
-// success or the failure chain, and writes its result only on success.
+// The seven operation bodies of the account server REST client. Each takes the
+// session, then its arguments, then its result; it returns success or the failure
+// chain, and writes its result only on success.
 #ifndef ACCOUNT_SERVER_CLIENT_REST_REST_API_IMPL_H
 #define ACCOUNT_SERVER_CLIENT_REST_REST_API_IMPL_H
 
@@ -26,13 +27,14 @@ Common::Error GetClientSecret(std::unique_ptr<Http::Client::RequestSession>& ses
 
 // Registration, unregistration and the token request use the session without
 // taking it over.
-Common::Error RegisterAuthClient(const AccountServer_RegisterAuthClientParams& params,
-                                 Http::Client::RequestSession& session,
+Common::Error RegisterAuthClient(Http::Client::RequestSession& session,
+                                 const AccountServer_RegisterAuthClientParams& params,
                                  AccountServer_AuthClientCredentials& credentials);
-Common::Error UnregisterAuthClient(const AccountServer_UnregisterAuthClientParams& params,
-                                   Http::Client::RequestSession& session);
-Common::Error GetClientToken(const AccountServer_ClientTokenParams& params,
-                             Http::Client::RequestSession& session, std::string& accessToken);
+Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
+                                   const AccountServer_UnregisterAuthClientParams& params);
+Common::Error GetClientToken(Http::Client::RequestSession& session,
+                             const AccountServer_ClientTokenParams& params,
+                             std::string& accessToken);
 
 }  // namespace AccountServer
 
