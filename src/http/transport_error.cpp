@@ -7,7 +7,7 @@
 #include <new>
 
 #include "error_codes.h"
-#include "utf.h"
+#include "shared/utf8_to_utf16.h"
 
 namespace Http {
 namespace Library {
@@ -47,7 +47,9 @@ Common::ErrorRecord* Clone(const Common::ErrorRecord* record) {
 
 void Message(std::u16string& out, const Common::ErrorRecord* record) {
   const char* text = TextAt(record, AsTransport(record)->messageRef);
-  out = text == nullptr ? std::u16string() : Utf8ToUtf16(text);
+  // Messages hold outside bytes (host names, libcurl texts): ill-formed ones are
+  // replaced, never decoded.
+  out = Text::Utf8ToUtf16(text, Text::Utf8Rules::kReplaceIllFormed);
 }
 
 uint64_t Number(const Common::ErrorRecord* record, const char* name) {
