@@ -9,6 +9,7 @@
 #include "account_server/error.h"
 #include "errors/record_layout.h"
 #include "errors/record_ops.h"
+#include "shared/record_block.h"
 
 namespace Common {
 
@@ -118,20 +119,10 @@ RecordPlan HttpResponsePlan(const std::u16string& message, const char* uri, uint
 
 ErrorRecord* OutOfMemoryRecord() noexcept { return &g_OutOfMemoryRecord; }
 
-ErrorRecord* CloneRecord(const ErrorRecord* record) noexcept {
-  uint8_t* block = AllocateBlock(record->size);
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* copy = reinterpret_cast<ErrorRecord*>(block);
-  copy->refs = 1;
-  copy->next = nullptr;
-  return copy;
-}
+ErrorRecord* CloneRecord(const ErrorRecord* record) noexcept { return RecordBlock::Clone(record); }
 
 void DestroyRecord(ErrorRecord* record) noexcept {
-  // The static record is never freed, even if its count were ever driven to 0.
-  if (record == &g_OutOfMemoryRecord) return;
-  delete[] reinterpret_cast<uint8_t*>(record);
+  RecordBlock::Destroy(record, &g_OutOfMemoryRecord);
 }
 
 Error::Error(const LineTag& tag, uint32_t code) noexcept

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_objects.h"
+#include "shared/record_block.h"
 
 namespace FakeHttp {
 namespace {
@@ -21,17 +22,7 @@ const char* MessageOf(const ErrorRecord* record) {
   return static_cast<const char*>(Common::ResolveTextRef(record, ref));
 }
 
-void Destroy(ErrorRecord* record) { delete[] reinterpret_cast<uint8_t*>(record); }
-
-ErrorRecord* Clone(const ErrorRecord* record) {
-  auto* block = new (std::nothrow) uint8_t[record->size];
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* clone = reinterpret_cast<ErrorRecord*>(block);
-  clone->refs = 1;
-  clone->next = nullptr;
-  return clone;
-}
+void Destroy(ErrorRecord* record) { RecordBlock::Destroy(record, nullptr); }
 
 void Message(std::u16string& out, const ErrorRecord* record) {
   out.clear();
@@ -50,7 +41,8 @@ const char16_t* WideText(const ErrorRecord*, const char*) { return nullptr; }
 
 const char* Names(const ErrorRecord*) { return "$module"; }
 
-const Common::ErrorRecordOps kFakeOps = {Destroy, Clone, Message, Number, Text, WideText, Names};
+const Common::ErrorRecordOps kFakeOps = {Destroy, RecordBlock::Clone, Message, Number,
+                                         Text,    WideText,           Names};
 
 ErrorRecord* MakeRecord(const FailureRecord& wanted) {
   const uint32_t textSize = static_cast<uint32_t>(wanted.message.size() + 1);
