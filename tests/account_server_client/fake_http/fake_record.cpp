@@ -6,6 +6,7 @@
 
 #include "fake_objects.h"
 #include "shared/record_block.h"
+#include "shared/serialized_copy.h"
 
 namespace FakeHttp {
 namespace {
@@ -80,10 +81,8 @@ HTTP_Error* MakeErrorHandle(std::vector<uint8_t> bytes) { return new HTTP_Error{
 
 uint32_t SerializeErrorHandle(const HTTP_Error* error, void* destination, uint32_t size) {
   if (error == nullptr) return 0;
-  const auto length = static_cast<uint32_t>(error->bytes.size());
-  const uint32_t copied = length < size ? length : size;
-  if (copied != 0) std::memcpy(destination, error->bytes.data(), copied);
-  return length;
+  return ErrorFormat::CopySerialized(error->bytes.data(),
+                                     static_cast<uint32_t>(error->bytes.size()), destination, size);
 }
 
 void DeleteErrorHandle(HTTP_Error* error) { delete error; }
