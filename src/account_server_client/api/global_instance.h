@@ -14,7 +14,6 @@ namespace AccountServer {
 // serializes Initialize and Uninitialize with every other call.
 Http::Client::Instance* GlobalInstance();
 
-constexpr uint32_t kNotInitializedCode = 0x02950003;
 // Low halves of the api family's sites are this base plus the line.
 constexpr uint32_t kApiSiteBase = 0x82375702 - 89;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "errors/record_ops.h"
 #include "shared/record_block.h"
@@ -17,8 +18,10 @@ const Error kSuccess;
 
 namespace {
 
-ErrorRecord g_OutOfMemoryRecord = {1,       kOutOfMemoryCode, nullptr, &Kinds::kPlain,        0,
-                                   nullptr, nullptr,          0,       kPlainRecordHeaderSize};
+using AccountServer::ErrorCodes::kOutOfMemory;
+
+ErrorRecord g_OutOfMemoryRecord = {1,       kOutOfMemory, nullptr, &Kinds::kPlain,        0,
+                                   nullptr, nullptr,      0,       kPlainRecordHeaderSize};
 
 // A text to copy into a block, its terminator included; no bytes means absent.
 struct StoredText {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "errors/dynamic_buffer.h"
 #include "errors/line_tag.h"
 #include "errors/record_layout.h"
@@ -325,7 +326,7 @@ Error ImportHttpError(HTTP_Error* handle) {
     // A failure must never be lost because its bytes cannot be read.
     result = Error(MakeLineTag(kImportHigh, kImportSiteBase + __LINE__, kImportFile,
                                "ImportHttpError", __LINE__),
-                   kUnreadableHttpErrorCode, kUnreadableHttpErrorMessage);
+                   AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;

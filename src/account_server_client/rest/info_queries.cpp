@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_request.h"
 #include "rest/json_answer.h"
@@ -80,7 +81,7 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
       SendWithRetries(kInfoRequestTag, url, session, request, query.retry, response);
   if (error.IsFailure()) {
     if (response && response->GetStatusCode() == 404) {
-      Common::Error notFound(kNotFoundTag, kNotFoundOrUnexpectedCode);
+      Common::Error notFound(kNotFoundTag, ErrorCodes::kNotFoundOrUnexpected);
       notFound.SetCause(error);
       return notFound;
     }
@@ -107,7 +108,7 @@ Common::Error CheckStorageCapabilities(const Json::Value& storage) {
   const bool supported = capabilities.isArray() && capabilities.size() == 1 &&
                          capabilities[0] == Json::Value(std::string(kSupportedCapability));
   if (supported) return Common::kSuccess;
-  return Common::Error(kStorageCapabilitiesTag, kNotFoundOrUnexpectedCode);
+  return Common::Error(kStorageCapabilitiesTag, ErrorCodes::kNotFoundOrUnexpected);
 }
 
 // A missing or null "data" reads as an object without members.
@@ -146,7 +147,7 @@ Common::Error GetAgentInfo(SessionHolder& session, const AccountServer_InfoQuery
   if (error.IsFailure()) return error;
   std::string type;
   if (!ReadMemberText(answer, "type", type)) return UnexpectedAnswer(kAgentAnswerTag);
-  if (type != "agent") return Common::Error(kAgentTypeTag, kNotFoundOrUnexpectedCode);
+  if (type != "agent") return Common::Error(kAgentTypeTag, ErrorCodes::kNotFoundOrUnexpected);
   std::string tenantId;
   std::string agentType;
   std::string hostname;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "account_server/error_codes.h"
 #include "rest/rest_api_sites.h"
 
 namespace AccountServer {
@@ -31,7 +32,7 @@ bool ReadMemberString(const Json::Value& object, const char* name, std::string& 
 }
 
 Common::Error UnexpectedAnswer(const Common::LineTag& tag) {
-  return Common::Error(tag, kNotFoundOrUnexpectedCode);
+  return Common::Error(tag, ErrorCodes::kNotFoundOrUnexpected);
 }
 
 }  // namespace AccountServer

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "errors/format_template.h"
 #include "errors/line_tag.h"
 #include "http_objects/block_chain_body.h"
@@ -58,7 +59,7 @@ Json::Value ParseJson(const Http::Response& response, BodyInMessage bodyInMessag
   if (ParseDocument(bytes, root)) return root;
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  throw Common::Error(kParseJsonTag, kResponseNotJsonCode, message.c_str());
+  throw Common::Error(kParseJsonTag, AccountServer::ErrorCodes::kResponseNotJson, message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {

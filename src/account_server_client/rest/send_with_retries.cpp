@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "account_server/error_codes.h"
 #include "diagnostics/log_message.h"
 #include "errors/render_error.h"
 #include "errors/utf.h"
@@ -41,7 +42,7 @@ bool ShouldRetry(const std::string& url, const Common::Retry& retry, const Commo
     const Common::Error judged = response ? MakeHttpStatusError(url, *response) : result;
     return retry.shouldRetry(judged);
   }
-  return result.FindCode(kServerUnavailableCode).IsFailure();
+  return result.FindCode(ErrorCodes::kServerUnavailable).IsFailure();
 }
 
 }  // namespace
