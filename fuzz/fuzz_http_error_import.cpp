@@ -16,6 +16,7 @@
 
 #include "account_server/client.h"
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "account_server/error_decoder.h"
 #include "api/exported_error.h"
 #include "errors/render_error.h"
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Common::Error imported = Import(std::vector<uint8_t>(data, data + size));
   Check(imported.IsFailure(), "an error handle never imports as success");
   Check(IsPrefixOf(imported, AccountServer::DecodeError(data, size)) ||
-            (ChainLength(imported) == 1 && imported.GetCode() == Common::kUnreadableHttpErrorCode),
+            (ChainLength(imported) == 1 &&
+             imported.GetCode() == AccountServer::ErrorCodes::kUnreadableHttpError),
         "the chain is a prefix of the records in the bytes, or the unreadable-error record");
 
   const std::vector<uint8_t> exported = Export(imported);

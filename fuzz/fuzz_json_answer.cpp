@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "fuzz_check.h"
 #include "memory_response.h"
 #include "rest/answer_quote.h"
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parsed) {
     CheckAnswer(root);
   } else {
-    Check(error.GetCode() == RestApi::kResponseNotJsonCode, "a parse failure has its own code");
+    Check(error.GetCode() == AccountServer::ErrorCodes::kResponseNotJson,
+          "a parse failure has its own code");
     Check(root == Json::Value(kUntouched), "a parse failure leaves the value untouched");
   }
 

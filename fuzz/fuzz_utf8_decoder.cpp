@@ -1,13 +1,15 @@
-// Fuzzes the UTF-8 to UTF-16 decoder and its inverse (core/common/utf.h).
-// Properties: the decoder's units and clean flag match a plain model of its rules
-// (so it never calls bytes clean that its rules reject), both overloads agree, clean
-// text re-encodes to its own bytes, and any UTF-16 text survives encode + decode.
+// Fuzzes the UTF-8 to UTF-16 decoder (shared/utf8_to_utf16.h, the library's rules
+// through errors/utf.h) and its inverse. Properties: under both rules the decoder's
+// units and clean flag match a plain model of the rules (so it never calls bytes
+// clean that its rules reject), both overloads agree, clean text re-encodes to its
+// own bytes, and any UTF-16 text survives encode + decode.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "errors/utf.h"
 #include "fuzz_check.h"
+#include "shared/utf8_to_utf16.h"
 
 namespace {
 
@@ -66,6 +68,42 @@ std::u16string ModelDecode(const std::string& bytes, bool& clean) {
   return out;
 }
 
+// libhttp's rules: a sequence counts only in its shortest form, outside the
+// surrogates and up to U+10FFFF; every other byte is one U+FFFD.
+std::u16string ModelReplaceIllFormed(const std::string& bytes) {
+  static const unsigned kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  std::u16string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned lead = static_cast<unsigned char>(bytes[i]);
+    size_t n = lead < 0x80             ? 1
+               : (lead & 0xE0) == 0xC0 ? 2
+               : (lead & 0xF0) == 0xE0 ? 3
+               : (lead & 0xF8) == 0xF0 ? 4
+                                       : 0;
+    unsigned value = n == 1 ? lead : n == 2 ? lead & 0x1F : n == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = 1; k < n && n != 0; ++k) {
+      if (!IsContinuation(bytes, i + k)) {
+        n = 0;
+        break;
+      }
+      value = (value << 6) | Low6(bytes, i + k);
+    }
+    if (n == 0 || value < kMinimum[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      out += u'\uFFFD';
+      i += 1;
+    } else if (value >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      i += n;
+    } else {
+      out += static_cast<char16_t>(value);
+      i += n;
+    }
+  }
+  return out;
+}
+
 // Two encoded surrogates in a row decode to a pair, which re-encodes as one 4-byte
 // sequence: the only clean text whose bytes do not come back unchanged.
 bool HasEncodedHighSurrogate(const std::string& bytes) {
@@ -95,6 +133,14 @@ void CheckDecoder(const uint8_t* data, size_t size) {
   if (clean && !HasEncodedHighSurrogate(text)) {
     Check(Common::Utf16ToUtf8(units) == text, "clean text re-encodes to its own bytes");
   }
+
+  bool replacedClean = false;
+  const std::u16string replaced =
+      Text::Utf8ToUtf16(text.c_str(), Text::Utf8Rules::kReplaceIllFormed, &replacedClean);
+  Check(replaced == ModelReplaceIllFormed(text), "replaced units follow the replacing rules");
+  // Each replaced byte comes back as three, so only clean text re-encodes to itself.
+  Check(replacedClean == (Common::Utf16ToUtf8(replaced) == text),
+        "the replacing rules call exactly the text clean that re-encodes to itself");
 }
 
 void CheckEncoder(const uint8_t* data, size_t size) {

@@ -58,6 +58,10 @@ constexpr Common::LineTag kTokenSingleExchange =
     Common::SiteTag(kRestApiImpl, "GetClientToken", 328);
 constexpr Common::LineTag kTokenRetryLoop = Common::SiteTag(kRestApiImpl, "GetClientToken", 330);
 constexpr Common::LineTag kTokenInvalidScope = Common::SiteTag(kRestApiImpl, "GetClientToken", 339);
+// The *Answer sites raise a plain kNotFoundOrUnexpected record for an answer that is
+// not as expected: a member that must be text is missing or is not (a number, an array,
+// an object), or the root (for an agent also its "data", when present and not null) is
+// not an object.
 constexpr Common::LineTag kTokenAnswer = Common::SiteTag(kRestApiImpl, "GetClientToken", 347);
 constexpr Common::LineTag kTenantAnswer = Common::SiteTag(kRestApiImpl, "GetTenantInfo", 371);
 constexpr Common::LineTag kAgentNotAnAgent = Common::SiteTag(kRestApiImpl, "GetAgentInfo", 391);

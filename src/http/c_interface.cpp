@@ -1,6 +1,5 @@
 // libhttp's exported C functions. Error handles own the serialized bytes of the
 // error they stand for and nothing else.
-#include <cstring>
 #include <vector>
 
 #include "curl_session.h"
@@ -8,6 +7,7 @@
 #include "error_serializer.h"
 #include "http/http_library.h"
 #include "http_client.h"
+#include "shared/serialized_copy.h"
 #include "sites.h"
 #include "transport_error.h"
 
@@ -66,10 +66,8 @@ HTTP_LIBRARY_API void HTTP_Client_DeleteSession(Http::Client::Session* session) 
 HTTP_LIBRARY_API uint32_t HTTP_SerializeError(const HTTP_Error* error, void* destination,
                                               uint32_t size) {
   if (error == nullptr) return 0;
-  uint32_t length = static_cast<uint32_t>(error->bytes.size());
-  uint32_t copied = length < size ? length : size;
-  if (copied > 0) std::memcpy(destination, error->bytes.data(), copied);
-  return length;
+  return ErrorFormat::CopySerialized(error->bytes.data(),
+                                     static_cast<uint32_t>(error->bytes.size()), destination, size);
 }
 
 HTTP_LIBRARY_API void HTTP_DeleteError(HTTP_Error* error) { delete error; }

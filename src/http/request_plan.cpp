@@ -5,18 +5,13 @@
 
 #include "error_codes.h"
 #include "header_name.h"
+#include "shared/method_names.h"
 #include "sites.h"
 #include "transport_error.h"
 
 namespace Http {
 namespace Library {
 namespace {
-
-// Indexed by the method code.
-constexpr const char* kMethodNames[] = {
-    "GET",     "HEAD",     "POST",      "PUT",  "DELETE", "MKCOL", "COPY",    "MOVE",
-    "OPTIONS", "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "TRACE", "CONNECT", "PATCH"};
-constexpr size_t kMethodCount = sizeof(kMethodNames) / sizeof(kMethodNames[0]);
 
 // Room for the headers of most requests, so that the list grows at most rarely.
 constexpr size_t kUsualHeaderCount = 8;
@@ -124,12 +119,12 @@ std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
 Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   plan = RequestPlan();
   plan.code = request.GetMethod();
-  size_t index = static_cast<size_t>(plan.code);
-  if (index >= kMethodCount) {
+  const char* method = MethodName(plan.code);
+  if (method == nullptr) {
     return MakeError(Sites::kUnsupportedMethod, Code::kUnsupportedMethod,
                      "The request method cannot be sent.");
   }
-  plan.method = kMethodNames[index];
+  plan.method = method;
   plan.version = request.GetVersion();
   const Uri& uri = request.GetUri();
   const UriAuthority authority = uri.GetAuthority();

@@ -7,7 +7,8 @@
 #include <new>
 
 #include "error_codes.h"
-#include "utf.h"
+#include "shared/record_block.h"
+#include "shared/utf8_to_utf16.h"
 
 namespace Http {
 namespace Library {
@@ -33,21 +34,15 @@ const char* TextAt(const Common::ErrorRecord* record, uint64_t ref) {
   return static_cast<const char*>(Common::ResolveTextRef(record, ref));
 }
 
-void Destroy(Common::ErrorRecord* record) { delete[] reinterpret_cast<unsigned char*>(record); }
+extern TransportRecord g_outOfMemory;
 
-Common::ErrorRecord* Clone(const Common::ErrorRecord* record) {
-  auto* block = new (std::nothrow) unsigned char[record->size];
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* copy = reinterpret_cast<Common::ErrorRecord*>(block);
-  copy->refs = 1;
-  copy->next = nullptr;
-  return copy;
-}
+void Destroy(Common::ErrorRecord* record) { RecordBlock::Destroy(record, &g_outOfMemory.header); }
 
 void Message(std::u16string& out, const Common::ErrorRecord* record) {
   const char* text = TextAt(record, AsTransport(record)->messageRef);
-  out = text == nullptr ? std::u16string() : Utf8ToUtf16(text);
+  // Messages hold outside bytes (host names, libcurl texts): ill-formed ones are
+  // replaced, never decoded.
+  out = Text::Utf8ToUtf16(text, Text::Utf8Rules::kReplaceIllFormed);
 }
 
 uint64_t Number(const Common::ErrorRecord* record, const char* name) {
@@ -73,7 +68,8 @@ const char* Names(const Common::ErrorRecord* record) {
   return self->urlRef != 0 ? "url,$module" : "$module";
 }
 
-const Common::ErrorRecordOps kOps = {Destroy, Clone, Message, Number, Text, WideText, Names};
+const Common::ErrorRecordOps kOps = {Destroy, RecordBlock::Clone, Message, Number,
+                                     Text,    WideText,           Names};
 
 // Shared by every value that could not get a block; its count never drops to 0.
 TransportRecord g_outOfMemory = {

@@ -4,21 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "shared/record_block.h"
+
 namespace HttpTest {
 namespace {
 
-void DestroyTestRecord(Common::ErrorRecord* record) {
-  delete[] reinterpret_cast<unsigned char*>(record);
-}
-Common::ErrorRecord* CloneTestRecord(const Common::ErrorRecord* record) {
-  auto* block = new (std::nothrow) unsigned char[record->size];
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* copy = reinterpret_cast<Common::ErrorRecord*>(block);
-  copy->refs = 1;
-  copy->next = nullptr;
-  return copy;
-}
+void DestroyTestRecord(Common::ErrorRecord* record) { RecordBlock::Destroy(record, nullptr); }
 void NoMessage(std::u16string& out, const Common::ErrorRecord*) { out.clear(); }
 uint64_t NoNumber(const Common::ErrorRecord*, const char*) { return 0; }
 const char* ModuleText(const Common::ErrorRecord*, const char* name) {
@@ -27,8 +18,8 @@ const char* ModuleText(const Common::ErrorRecord*, const char* name) {
 const char16_t* NoWide(const Common::ErrorRecord*, const char*) { return nullptr; }
 const char* ModuleName(const Common::ErrorRecord*) { return "$module"; }
 
-const Common::ErrorRecordOps kTestOps = {DestroyTestRecord, CloneTestRecord, NoMessage, NoNumber,
-                                         ModuleText,        NoWide,          ModuleName};
+const Common::ErrorRecordOps kTestOps = {
+    DestroyTestRecord, RecordBlock::Clone, NoMessage, NoNumber, ModuleText, NoWide, ModuleName};
 
 }  // namespace
 

@@ -70,6 +70,8 @@ TEST_F(LifecycleTest, SerializeCopiesAtMostTheDestinationSize) {
   EXPECT_EQ(HTTP_SerializeError(handle, part.data(), 3), length);
   EXPECT_TRUE(std::equal(part.begin(), part.begin() + 3, whole.begin()));
   EXPECT_EQ(part[3], 0xEE);
+  EXPECT_EQ(HTTP_SerializeError(handle, nullptr, length), length)
+      << "a null destination takes nothing, whatever size it comes with";
   HTTP_DeleteError(handle);
   EXPECT_EQ(HTTP_SerializeError(nullptr, part.data(), length), 0u);
 }

@@ -1,38 +1,34 @@
-// The named codes of account_server/error_codes.h are the codes the library raises: a
-// host's retry filter that tests a name must see that code in the chain.
+// The named codes of account_server/error_codes.h are the only copy the library raises
+// from, so their values are what goes into every host's error bytes: they are pinned
+// here, and each status maps to its named code.
 #include "account_server/error_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "api/base_url_check.h"
-#include "api/global_instance.h"
-#include "errors/record_layout.h"
-#include "http_objects/http_error_import.h"
-#include "rest/error_codes.h"
 #include "rest/http_status_messages.h"
-#include "rest/json_glue.h"
 
 namespace {
 
 namespace Codes = AccountServer::ErrorCodes;
 
-static_assert(Codes::kHttpRequestFailed == AccountServer::kHttpRequestFailedCode);
-static_assert(Codes::kBadRequest == AccountServer::kBadRequestCode);
-static_assert(Codes::kNotInitialized == AccountServer::kNotInitializedCode);
-static_assert(Codes::kServerUnavailable == AccountServer::kServerUnavailableCode);
-static_assert(Codes::kAccessDeniedStatus == AccountServer::kAccessDeniedStatusCode);
-static_assert(Codes::kNoResponse == AccountServer::kNoResponseCode);
-static_assert(Codes::kInvalidScope == AccountServer::kInvalidScopeCode);
-static_assert(Codes::kClientAlreadyRegistered == AccountServer::kClientAlreadyRegisteredCode);
-static_assert(Codes::kNotFoundStatus == AccountServer::kNotFoundStatusCode);
-static_assert(Codes::kUnreadableHttpError == Common::kUnreadableHttpErrorCode);
-static_assert(Codes::kBaseUrlHasUserInfo == AccountServer::kUserInfoInBaseUrlCode);
-static_assert(Codes::kResponseNotJson == RestApi::kResponseNotJsonCode);
-static_assert(Codes::kNotFoundOrUnexpected == AccountServer::kNotFoundOrUnexpectedCode);
-static_assert(Codes::kAccessDenied == AccountServer::kAccessDeniedCode);
-static_assert(Codes::kOutOfMemory == Common::kOutOfMemoryCode);
+// Values hosts were built against: changing one breaks their retry filters.
+static_assert(Codes::kHttpRequestFailed == 0x02950001);
+static_assert(Codes::kBadRequest == 0x02950002);
+static_assert(Codes::kNotInitialized == 0x02950003);
+static_assert(Codes::kServerUnavailable == 0x02950004);
+static_assert(Codes::kAccessDeniedStatus == 0x02950015);
+static_assert(Codes::kNoResponse == 0x0295002B);
+static_assert(Codes::kInvalidScope == 0x0295002C);
+static_assert(Codes::kClientAlreadyRegistered == 0x0295002D);
+static_assert(Codes::kNotFoundStatus == 0x0295002E);
+static_assert(Codes::kUnreadableHttpError == 0x02950030);
+static_assert(Codes::kBaseUrlHasUserInfo == 0x02950031);
+static_assert(Codes::kResponseNotJson == 0x02900001);
+static_assert(Codes::kNotFoundOrUnexpected == 0x00040011);
+static_assert(Codes::kAccessDenied == 0x00040014);
+static_assert(Codes::kOutOfMemory == 0x0000FFF2);
 
 struct StatusCase {
   uint16_t status;

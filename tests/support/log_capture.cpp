@@ -52,11 +52,15 @@ bool LogCapture::WaitFor(const std::string& text) const {
   });
 }
 
+CapturedLine CapturedLine::From(const Logging_Line& line) {
+  return CapturedLine{OrEmpty(line.module),   line.level, OrEmpty(line.file),
+                      OrEmpty(line.function), line.line,  OrEmpty(line.text)};
+}
+
 void LogCapture::OnLine(void* context, const Logging_Line* line) {
   auto* self = static_cast<LogCapture*>(context);
   std::lock_guard<std::mutex> lock(self->mutex_);
-  self->lines_.push_back(CapturedLine{OrEmpty(line->module), line->level, OrEmpty(line->file),
-                                      OrEmpty(line->function), line->line, OrEmpty(line->text)});
+  self->lines_.push_back(CapturedLine::From(*line));
   self->texts_.push_back(OrEmpty(line->text));
   self->added_.notify_all();
 }

@@ -13,13 +13,16 @@
 
 namespace TestSupport {
 
+// A copy of one logged line; absent texts become "".
 struct CapturedLine {
   std::string module;
-  int32_t level;
+  int32_t level = 0;
   std::string file;
   std::string function;
-  int32_t line;
+  int32_t line = 0;
   std::string text;
+
+  static CapturedLine From(const Logging_Line& line);
 };
 
 struct CapturedEvent {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "account_server/client.h"
+#include "account_server/error_codes.h"
 #include "api/exported_error.h"
 #include "api/global_instance.h"
 #include "http_objects/client_instance.h"
@@ -32,7 +33,7 @@ Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
 Http::Client::Instance* GlobalInstance() { return g_Instance.get(); }
 
 Common::Error NotInitialized(const Common::LineTag& tag) {
-  return Common::Error(tag, kNotInitializedCode, "Not initialized.");
+  return Common::Error(tag, ErrorCodes::kNotInitialized, "Not initialized.");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The base URL check: the URL is parsed as every request URL is.
 #include "api/base_url_check.h"
 
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_uri.h"
 
@@ -8,7 +9,7 @@ namespace AccountServer {
 
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
   if (!Http::SimpleUri(baseUrl).HasUserInfo()) return Common::kSuccess;
-  return Common::Error(tag, kUserInfoInBaseUrlCode,
+  return Common::Error(tag, ErrorCodes::kBaseUrlHasUserInfo,
                        "The base URL holds user information (a name or password before \"@\"); "
                        "the request was not sent.");
 }

@@ -9,8 +9,6 @@
 
 namespace AccountServer {
 
-constexpr uint32_t kUserInfoInBaseUrlCode = 0x02950031;
-
 // Success, or one record raised at tag when the base URL holds user information
 // ("user@", "user:password@"): the host it names is then not the one the request
 // would go to, and libcurl would send the user as Basic credentials. The message

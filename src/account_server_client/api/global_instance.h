@@ -13,7 +13,6 @@ namespace AccountServer {
 // serializes Initialize and Uninitialize with every other call.
 Http::Client::Instance* GlobalInstance();
 
-constexpr uint32_t kNotInitializedCode = 0x02950003;
 // "Not initialized." raised at tag.
 Common::Error NotInitialized(const Common::LineTag& tag);
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "errors/record_ops.h"
+#include "shared/record_block.h"
 
 namespace Common {
 
@@ -16,8 +18,10 @@ const Error kSuccess;
 
 namespace {
 
-ErrorRecord g_OutOfMemoryRecord = {1,       kOutOfMemoryCode, nullptr, &Kinds::kPlain,        0,
-                                   nullptr, nullptr,          0,       kPlainRecordHeaderSize};
+using AccountServer::ErrorCodes::kOutOfMemory;
+
+ErrorRecord g_OutOfMemoryRecord = {1,       kOutOfMemory, nullptr, &Kinds::kPlain,        0,
+                                   nullptr, nullptr,      0,       kPlainRecordHeaderSize};
 
 // A text to copy into a block, its terminator included; no bytes means absent.
 struct StoredText {
@@ -118,20 +122,10 @@ RecordPlan HttpResponsePlan(const std::u16string& message, const char* uri, uint
 
 ErrorRecord* OutOfMemoryRecord() noexcept { return &g_OutOfMemoryRecord; }
 
-ErrorRecord* CloneRecord(const ErrorRecord* record) noexcept {
-  uint8_t* block = AllocateBlock(record->size);
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* copy = reinterpret_cast<ErrorRecord*>(block);
-  copy->refs = 1;
-  copy->next = nullptr;
-  return copy;
-}
+ErrorRecord* CloneRecord(const ErrorRecord* record) noexcept { return RecordBlock::Clone(record); }
 
 void DestroyRecord(ErrorRecord* record) noexcept {
-  // The static record is never freed, even if its count were ever driven to 0.
-  if (record == &g_OutOfMemoryRecord) return;
-  delete[] reinterpret_cast<uint8_t*>(record);
+  RecordBlock::Destroy(record, &g_OutOfMemoryRecord);
 }
 
 Error::Error(const LineTag& tag, uint32_t code) noexcept

@@ -22,9 +22,6 @@ namespace Common {
 // Every record this library makes answers text("$module") with this name.
 constexpr const char kModuleName[] = "account_server_client_glx_40618";
 
-// The code of the static record used when a record's block cannot be allocated.
-constexpr uint32_t kOutOfMemoryCode = 0xFFF2;
-
 // The success value functions copy when they return success.
 extern const Error kSuccess;
 

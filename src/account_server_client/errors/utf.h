@@ -5,20 +5,27 @@
 
 #include <string>
 
+#include "shared/utf16_to_utf8.h"
+#include "shared/utf8_to_utf16.h"
+
 namespace Common {
 
 // Decodes bytes up to the first NUL (null gives the empty text). Invalid or cut
 // sequences give U+FFFD for their lead byte and decoding goes on with the next
 // byte; overlong forms and encoded surrogates give their decoded value. clean, if
 // given, is set to false for any of these except encoded surrogates.
-std::u16string Utf8ToUtf16(const char* text, bool* clean = nullptr);
-std::u16string Utf8ToUtf16(const std::string& text, bool* clean = nullptr);
+inline std::u16string Utf8ToUtf16(const char* text, bool* clean = nullptr) {
+  return Text::Utf8ToUtf16(text, Text::Utf8Rules::kKeepDecodable, clean);
+}
+inline std::u16string Utf8ToUtf16(const std::string& text, bool* clean = nullptr) {
+  return Utf8ToUtf16(text.c_str(), clean);
+}
 
 // Encodes units up to the first 0 unit (null gives the empty text). A high
 // surrogate followed by a low one gives the four-byte form; any other unit, lone
 // surrogates included, gives the form of the unit itself.
-std::string Utf16ToUtf8(const char16_t* text);
-std::string Utf16ToUtf8(const std::u16string& text);
+inline std::string Utf16ToUtf8(const char16_t* text) { return Text::Utf16ToUtf8(text); }
+inline std::string Utf16ToUtf8(const std::u16string& text) { return Utf16ToUtf8(text.c_str()); }
 
 }  // namespace Common
 

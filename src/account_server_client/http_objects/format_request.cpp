@@ -2,18 +2,14 @@
 #include "http_objects/format_request.h"
 
 #include "http_objects/string_stream.h"
+#include "shared/method_names.h"
 
 namespace Http {
 namespace {
 
-constexpr const char* kMethodNames[] = {
-    "GET",     "HEAD",     "POST",      "PUT",  "DELETE", "MKCOL", "COPY",    "MOVE",
-    "OPTIONS", "PROPFIND", "PROPPATCH", "LOCK", "UNLOCK", "TRACE", "CONNECT", "PATCH",
-};
-
 const char* MethodText(Method method) {
-  const auto code = static_cast<size_t>(method);
-  return code < sizeof kMethodNames / sizeof kMethodNames[0] ? kMethodNames[code] : "UNKNOWN";
+  const char* name = MethodName(method);
+  return name != nullptr ? name : "UNKNOWN";
 }
 
 const char* VersionText(Version version) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "errors/dynamic_buffer.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
@@ -318,8 +319,8 @@ Error ImportHttpError(HTTP_Error* handle) {
   Error result = ReadChain(bytes.data(), length);
   if (!result.IsFailure()) {
     // A failure must never be lost because its bytes cannot be read.
-    result = Error(AccountServer::Sites::kUnreadableHttpError, kUnreadableHttpErrorCode,
-                   kUnreadableHttpErrorMessage);
+    result = Error(AccountServer::Sites::kUnreadableHttpError,
+                   AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;

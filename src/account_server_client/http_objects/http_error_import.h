@@ -23,9 +23,9 @@
 
 namespace Common {
 
-// Raised when libhttp hands over a non-null error handle whose bytes cannot be
-// read (none, another format version, or a malformed first record entry).
-constexpr uint32_t kUnreadableHttpErrorCode = 0x02950030;
+// The message of AccountServer::ErrorCodes::kUnreadableHttpError, raised when libhttp
+// hands over a non-null error handle whose bytes cannot be read (none, another
+// format version, or a malformed first record entry).
 constexpr const char kUnreadableHttpErrorMessage[] =
     "The HTTP library reported an error that could not be read.";
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
-#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"

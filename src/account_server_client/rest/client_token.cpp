@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "errors/format_template.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
-#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -46,12 +46,12 @@ HeaderMap TokenHeaders(const AccountServer_ClientTokenParams& params) {
 // scope; every other failure is returned unchanged.
 Common::Error TranslateFailure(const Common::Error& error, const std::string& scope,
                                const Http::Response* response) {
-  Common::Error status = error.FindCode(kBadRequestCode);
-  if (!status.IsFailure()) status = error.FindCode(kAccessDeniedStatusCode);
+  Common::Error status = error.FindCode(ErrorCodes::kBadRequest);
+  if (!status.IsFailure()) status = error.FindCode(ErrorCodes::kAccessDeniedStatus);
   if (!status.IsFailure() || response == nullptr) return error;
   if (GetErrorReason(response) != "invalid_scope") return error;
   Common::Error invalidScope(
-      Sites::kTokenInvalidScope, kInvalidScopeCode,
+      Sites::kTokenInvalidScope, AccountServer::ErrorCodes::kInvalidScope,
       Common::FormatTemplate(std::u16string(u"Invalid scope: {0}"), Common::Utf8ToUtf16(scope)));
   invalidScope.SetCause(error);
   return invalidScope;

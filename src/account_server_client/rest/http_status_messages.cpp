@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "errors/format_template.h"
 #include "errors/utf.h"
-#include "rest/error_codes.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
 #include "sites.h"
@@ -21,34 +21,37 @@ struct StatusEntry {
   const char16_t* message;
 };
 
-constexpr uint32_t kUnknownStatusCode = 0x02470013;
-
 constexpr StatusEntry kStatusTable[] = {
-    {400, 0x0247000A, u"400 - Bad Request: Some content in the request was invalid"},
-    {401, 0x0247000B, u"401 - Unauthorized: User must authenticate before making a request"},
-    {403, 0x0247000C, u"403 - Forbidden: Policy does not allow current user to do this operation"},
-    {404, 0x0247000D, u"404 - Not Found: The requested resource could not be found"},
-    {405, 0x0247000E, u"405 - Method Not Allowed: Method is not valid for this endpoint"},
+    {400, ErrorCodes::kStatusBadRequest,
+     u"400 - Bad Request: Some content in the request was invalid"},
+    {401, ErrorCodes::kStatusUnauthorized,
+     u"401 - Unauthorized: User must authenticate before making a request"},
+    {403, ErrorCodes::kStatusForbidden,
+     u"403 - Forbidden: Policy does not allow current user to do this operation"},
+    {404, ErrorCodes::kStatusNotFound,
+     u"404 - Not Found: The requested resource could not be found"},
+    {405, ErrorCodes::kStatusMethodNotAllowed,
+     u"405 - Method Not Allowed: Method is not valid for this endpoint"},
     // Named for what it is, with the code it always had.
-    {407, kUnknownStatusCode,
+    {407, ErrorCodes::kStatusOther,
      u"407 - Proxy Authentication Required: The proxy between the client and the server "
      u"requires authentication"},
-    {409, 0x0247000F,
+    {409, ErrorCodes::kStatusConflict,
      u"409 - Conflict: This operation conflicted with another operation on this resource"},
-    {413, 0x02470010,
+    {413, ErrorCodes::kStatusPayloadTooLarge,
      u"413 - Request Entity Too Large: The request is larger than the server is willing or able "
      u"to process"},
-    {415, 0x02470011,
+    {415, ErrorCodes::kStatusUnsupportedMediaType,
      u"415 - Unsupported Media Type: The request entity has a media type which the server or "
      u"resource does not support"},
-    {429, 0x0247001B,
+    {429, ErrorCodes::kStatusTooManyRequests,
      u"429 - Too Many Requests: Too many requests were sent in a given amount of time."},
-    {500, 0x02470017, u"500 - Internal Server Error"},
-    {502, 0x02470015, u"502 - Bad Gateway"},
-    {503, 0x02470012,
+    {500, ErrorCodes::kStatusInternalServerError, u"500 - Internal Server Error"},
+    {502, ErrorCodes::kStatusBadGateway, u"502 - Bad Gateway"},
+    {503, ErrorCodes::kStatusServiceUnavailable,
      u"503 - Service Unavailable: This is mostly caused by service configuration errors which "
      u"prevents the service from successful start up"},
-    {504, 0x02470016, u"504 - Gateway Timeout"},
+    {504, ErrorCodes::kStatusGatewayTimeout, u"504 - Gateway Timeout"},
 };
 
 const char16_t kStatusErrorTemplate[] =
@@ -66,7 +69,7 @@ const StatusEntry* FindStatus(uint16_t status) {
 
 uint32_t HttpStatusErrorCode(uint16_t status) {
   const StatusEntry* entry = FindStatus(status);
-  return entry == nullptr ? kUnknownStatusCode : entry->code;
+  return entry == nullptr ? ErrorCodes::kStatusOther : entry->code;
 }
 
 std::u16string HttpStatusMessage(uint16_t status) {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_request.h"
-#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -70,7 +70,8 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
       SendWithRetries(Sites::kInfoRequest, url, session, request, query.retry, response);
   if (error.IsFailure()) {
     if (response && response->GetStatusCode() == 404) {
-      Common::Error notFound(Sites::kInfoNotFound, kNotFoundOrUnexpectedCode);
+      Common::Error notFound(Sites::kInfoNotFound,
+                             AccountServer::ErrorCodes::kNotFoundOrUnexpected);
       notFound.SetCause(error);
       return notFound;
     }
@@ -92,7 +93,8 @@ Common::Error CheckStorageCapabilities(const Json::Value& storage) {
   const bool supported = capabilities.isArray() && capabilities.size() == 1 &&
                          capabilities[0] == Json::Value(std::string(kSupportedCapability));
   if (supported) return Common::kSuccess;
-  return Common::Error(Sites::kStorageCapabilityMissing, kNotFoundOrUnexpectedCode);
+  return Common::Error(Sites::kStorageCapabilityMissing,
+                       AccountServer::ErrorCodes::kNotFoundOrUnexpected);
 }
 
 // A missing or null "data" reads as an object without members.
@@ -131,7 +133,8 @@ Common::Error GetAgentInfo(SessionHolder& session, const AccountServer_InfoQuery
   if (error.IsFailure()) return error;
   std::string type;
   if (!ReadMemberText(answer, "type", type)) return UnexpectedAnswer(Sites::kAgentAnswer);
-  if (type != "agent") return Common::Error(Sites::kAgentNotAnAgent, kNotFoundOrUnexpectedCode);
+  if (type != "agent")
+    return Common::Error(Sites::kAgentNotAnAgent, AccountServer::ErrorCodes::kNotFoundOrUnexpected);
   std::string tenantId;
   std::string agentType;
   std::string hostname;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rest/error_codes.h"
+#include "account_server/error_codes.h"
 
 namespace AccountServer {
 
@@ -31,7 +31,7 @@ bool ReadMemberString(const Json::Value& object, const char* name, std::string& 
 }
 
 Common::Error UnexpectedAnswer(const Common::LineTag& tag) {
-  return Common::Error(tag, kNotFoundOrUnexpectedCode);
+  return Common::Error(tag, ErrorCodes::kNotFoundOrUnexpected);
 }
 
 }  // namespace AccountServer

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "account_server/error.h"
+#include "account_server/error_codes.h"
 #include "errors/format_template.h"
 #include "http_objects/block_chain_body.h"
 #include "rest/answer_quote.h"
@@ -61,8 +62,8 @@ Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyI
   }
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  return Common::Error(AccountServer::Sites::kResponseNotJson, kResponseNotJsonCode,
-                       message.c_str());
+  return Common::Error(AccountServer::Sites::kResponseNotJson,
+                       AccountServer::ErrorCodes::kResponseNotJson, message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {

@@ -14,8 +14,6 @@
 
 namespace RestApi {
 
-constexpr uint32_t kResponseNotJsonCode = 0x02900001;
-
 // Whether the message of a parse failure may quote the response body. Answers that
 // carry credentials (client secrets, tokens) withhold it, so that no secret ends up
 // in an error message or a log line.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "errors/format_template.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
@@ -16,7 +17,6 @@
 #include "http_objects/format_request.h"
 #include "http_objects/waiting_handler.h"
 #include "rest/answer_quote.h"
-#include "rest/error_codes.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -45,20 +45,20 @@ std::u16string RequestText(const Http::Request& request) {
 uint32_t StatusCode(uint16_t status, const Http::Response& response) {
   switch (status) {
     case 400:
-      return kBadRequestCode;
+      return ErrorCodes::kBadRequest;
     case 401:
     case 403:
-      return kAccessDeniedStatusCode;
+      return ErrorCodes::kAccessDeniedStatus;
     case 404:
-      return kNotFoundStatusCode;
+      return ErrorCodes::kNotFoundStatus;
     case 409:
       return GetErrorReason(&response) == "ReasonClientAlreadyRegistered"
-                 ? kClientAlreadyRegisteredCode
-                 : kHttpRequestFailedCode;
+                 ? ErrorCodes::kClientAlreadyRegistered
+                 : ErrorCodes::kHttpRequestFailed;
     case 502:
-      return kServerUnavailableCode;
+      return ErrorCodes::kServerUnavailable;
     default:
-      return kHttpRequestFailedCode;
+      return ErrorCodes::kHttpRequestFailed;
   }
 }
 
@@ -96,7 +96,7 @@ std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& sessio
 Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
                              const Http::Response* response) {
   if (response == nullptr) {
-    return Common::Error(tag, kNoResponseCode,
+    return Common::Error(tag, ErrorCodes::kNoResponse,
                          Common::FormatTemplate(kNoResponseTemplate, RequestText(request)));
   }
   const uint16_t status = response->GetStatusCode();
@@ -107,7 +107,8 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
                                   Common::Utf8ToUtf16(FormatResponse(*response))});
   Common::Error error(tag, StatusCode(status, *response), message, status);
   if (status == 401 || status == 403) {
-    error.SetCause(Common::Error(Sites::kAccessDeniedCause, kAccessDeniedCode,
+    error.SetCause(Common::Error(Sites::kAccessDeniedCause,
+                                 AccountServer::ErrorCodes::kAccessDenied,
                                  u"Access to the file is denied."));
   }
   return error;
@@ -120,7 +121,7 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
   try {
     received = SendAndWait(session, CopyRequest(request));
   } catch (const Common::Error& failure) {
-    Common::Error error(tag, kServerUnavailableCode,
+    Common::Error error(tag, ErrorCodes::kServerUnavailable,
                         Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
     error.SetCause(failure);
     return error;

@@ -3,7 +3,6 @@
 #ifndef ACCOUNT_SERVER_CLIENT_REST_REQUEST_EXECUTION_H
 #define ACCOUNT_SERVER_CLIENT_REST_REQUEST_EXECUTION_H
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -12,11 +11,12 @@
 #include "http/request.h"
 #include "http_objects/client_instance.h"
 #include "http_objects/simple_request.h"
+#include "http_objects/std_map_headers.h"
 #include "rest/redactor.h"
 
 namespace AccountServer {
 
-using HeaderMap = std::map<std::string, std::string>;
+using Http::HeaderMap;
 
 // A request of method to url with exactly headers and a body holding a copy of body.
 std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,

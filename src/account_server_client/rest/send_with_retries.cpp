@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "account_server/error_codes.h"
 #include "diagnostics/log_message.h"
 #include "errors/render_error.h"
 #include "errors/utf.h"
 #include "logging/logging.h"
-#include "rest/error_codes.h"
 #include "rest/http_status_messages.h"
 #include "rest/request_execution.h"
 #include "rest/retry_pause.h"
@@ -36,7 +36,7 @@ bool ShouldRetry(const std::string& url, const Common::Retry& retry, const Commo
     const Common::Error judged = response ? MakeHttpStatusError(url, *response) : result;
     return retry.shouldRetry(judged);
   }
-  return result.FindCode(kServerUnavailableCode).IsFailure();
+  return result.FindCode(ErrorCodes::kServerUnavailable).IsFailure();
 }
 
 }  // namespace

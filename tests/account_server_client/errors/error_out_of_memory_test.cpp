@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account_server/client.h"
+#include "account_server/error_codes.h"
 #include "api/exported_error.h"
 #include "errors/dynamic_buffer.h"
 #include "errors/record_layout.h"
@@ -31,7 +32,7 @@ TEST(ErrorOutOfMemory, EveryKindFallsBackToTheStaticRecord) {
     };
     for (const Error& error : kinds) {
       EXPECT_EQ(error.GetHead(), oom);
-      EXPECT_EQ(error.GetCode(), Common::kOutOfMemoryCode);
+      EXPECT_EQ(error.GetCode(), AccountServer::ErrorCodes::kOutOfMemory);
       EXPECT_TRUE(error.IsFailure());
     }
     EXPECT_EQ(oom->refs, refsBefore + 5);

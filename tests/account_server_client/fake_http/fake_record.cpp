@@ -5,6 +5,8 @@
 #include <string>
 
 #include "fake_objects.h"
+#include "shared/record_block.h"
+#include "shared/serialized_copy.h"
 
 namespace FakeHttp {
 namespace {
@@ -21,17 +23,7 @@ const char* MessageOf(const ErrorRecord* record) {
   return static_cast<const char*>(Common::ResolveTextRef(record, ref));
 }
 
-void Destroy(ErrorRecord* record) { delete[] reinterpret_cast<uint8_t*>(record); }
-
-ErrorRecord* Clone(const ErrorRecord* record) {
-  auto* block = new (std::nothrow) uint8_t[record->size];
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, record, record->size);
-  auto* clone = reinterpret_cast<ErrorRecord*>(block);
-  clone->refs = 1;
-  clone->next = nullptr;
-  return clone;
-}
+void Destroy(ErrorRecord* record) { RecordBlock::Destroy(record, nullptr); }
 
 void Message(std::u16string& out, const ErrorRecord* record) {
   out.clear();
@@ -50,7 +42,8 @@ const char16_t* WideText(const ErrorRecord*, const char*) { return nullptr; }
 
 const char* Names(const ErrorRecord*) { return "$module"; }
 
-const Common::ErrorRecordOps kFakeOps = {Destroy, Clone, Message, Number, Text, WideText, Names};
+const Common::ErrorRecordOps kFakeOps = {Destroy, RecordBlock::Clone, Message, Number,
+                                         Text,    WideText,           Names};
 
 ErrorRecord* MakeRecord(const FailureRecord& wanted) {
   const uint32_t textSize = static_cast<uint32_t>(wanted.message.size() + 1);
@@ -88,10 +81,8 @@ HTTP_Error* MakeErrorHandle(std::vector<uint8_t> bytes) { return new HTTP_Error{
 
 uint32_t SerializeErrorHandle(const HTTP_Error* error, void* destination, uint32_t size) {
   if (error == nullptr) return 0;
-  const auto length = static_cast<uint32_t>(error->bytes.size());
-  const uint32_t copied = length < size ? length : size;
-  if (copied != 0) std::memcpy(destination, error->bytes.data(), copied);
-  return length;
+  return ErrorFormat::CopySerialized(error->bytes.data(),
+                                     static_cast<uint32_t>(error->bytes.size()), destination, size);
 }
 
 void DeleteErrorHandle(HTTP_Error* error) { delete error; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "account_server/error_codes.h"
 #include "account_server/error_decoder.h"
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/exported_error.h"
@@ -130,7 +131,7 @@ TEST_F(HttpErrorImportTest, CutOffBytesKeepOnlyTheWholeEntriesBeforeTheCut) {
     const Common::Error imported = Import({full.begin(), full.begin() + length});
     if (length < firstEnd) {
       ASSERT_EQ(ChainLength(imported), 1u);
-      EXPECT_EQ(imported.GetCode(), Common::kUnreadableHttpErrorCode);
+      EXPECT_EQ(imported.GetCode(), AccountServer::ErrorCodes::kUnreadableHttpError);
     } else if (length < full.size()) {
       ASSERT_EQ(ChainLength(imported), 1u);
       EXPECT_EQ(imported.GetCode(), 0x10u);
@@ -194,7 +195,7 @@ TEST_F(HttpErrorImportTest, UnreadableHandleImportsAsAFailureAndIsFreed) {
     FakeHttp::Reset();
     const Common::Error imported = Import(c.bytes);
     ASSERT_EQ(ChainLength(imported), 1u);
-    EXPECT_EQ(imported.GetCode(), Common::kUnreadableHttpErrorCode);
+    EXPECT_EQ(imported.GetCode(), AccountServer::ErrorCodes::kUnreadableHttpError);
     const auto decoded =
         AccountServer::DecodeError(Export(imported).data(), Export(imported).size());
     ASSERT_EQ(decoded.records.size(), 1u);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/server_process.h"
+#include "support/child_process.h"
 
 namespace IntegrationTest {
 
@@ -23,7 +23,7 @@ class LocalServerProcess {
 
  private:
   std::string seedFile_;
-  TestSupport::ServerProcess server_;
+  TestSupport::ChildProcess server_;
   std::string baseUrl_;
 };
 

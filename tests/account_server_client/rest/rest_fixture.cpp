@@ -80,15 +80,8 @@ AccountServer_InfoQuery RestFixture::Query(const std::string& id) const {
 
 void RestFixture::OnLine(void* context, const Logging_Line* line) {
   auto* self = static_cast<RestFixture*>(context);
-  CapturedLine captured;
-  captured.module = line->module != nullptr ? line->module : "";
-  captured.level = line->level;
-  captured.file = line->file != nullptr ? line->file : "";
-  captured.function = line->function != nullptr ? line->function : "";
-  captured.line = line->line;
-  captured.text = line->text != nullptr ? line->text : "";
   std::lock_guard<std::mutex> lock(self->mutex_);
-  self->lines_.push_back(captured);
+  self->lines_.push_back(CapturedLine::From(*line));
 }
 
 void ExpectRestRecord(const DecodedRecord& record, uint32_t code, uint32_t line,

@@ -16,6 +16,7 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "error_bytes.h"
 #include "logging/logging.h"
+#include "support/log_capture.h"
 
 namespace RestTest {
 
@@ -26,14 +27,7 @@ constexpr uint64_t kRestApiHigh = 0x6D1E8D88ULL << 32;
 // The site code of line in the rest_api_impl family.
 constexpr uint64_t RestSite(uint32_t line) { return kRestApiHigh | (0x9CD9ED8C - 96 + line); }
 
-struct CapturedLine {
-  std::string module;
-  int32_t level = 0;
-  std::string file;
-  std::string function;
-  int32_t line = 0;
-  std::string text;
-};
+using TestSupport::CapturedLine;
 
 using Headers = std::map<std::string, std::string>;
 

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 namespace {
 
-using CliTest::RunResult;
+using TestSupport::RunResult;
 using Environment = std::map<std::string, std::string>;
 
 // Values of the seed file.
@@ -47,13 +48,13 @@ Json::Value ParseJson(const std::string& text) {
 
 // Runs the program with no server at all.
 RunResult RunCli(const std::vector<std::string>& arguments, const Environment& environment = {}) {
-  return CliTest::Run(ASC_CLI_PATH, arguments, environment);
+  return TestSupport::Run(ASC_CLI_PATH, arguments, environment);
 }
 
 class CliAgainstServer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<CliTest::BackgroundProcess>(
+    server_ = std::make_unique<TestSupport::ChildProcess>(
         ASC_SERVER_PATH,
         std::vector<std::string>{"--port", "0", "--seed", ASC_SEED_PATH, "--enable-faults"},
         testing::TempDir() + "cli_test_server.log");
@@ -64,7 +65,7 @@ class CliAgainstServer : public testing::Test {
   }
   static void TearDownTestSuite() {
     if (server_) {
-      EXPECT_EQ(server_->Terminate(), 0);
+      EXPECT_EQ(server_->StopWith(SIGTERM), 0);
     }
     server_.reset();
   }
@@ -96,7 +97,7 @@ class CliAgainstServer : public testing::Test {
                 const std::vector<std::string>& allowedOnStdout = {}) {
     environment.emplace("ASC_BASE_URL", url_);
     environment.emplace("ASC_ACCESS_TOKEN", kBearer);
-    RunResult result = CliTest::Run(ASC_CLI_PATH, arguments, environment);
+    RunResult result = TestSupport::Run(ASC_CLI_PATH, arguments, environment);
     ExpectNoSecrets(result, allowedOnStdout);
     return result;
   }
@@ -114,11 +115,11 @@ class CliAgainstServer : public testing::Test {
   }
 
   std::vector<std::string> extraSecrets_;  // issued during a test
-  static std::unique_ptr<CliTest::BackgroundProcess> server_;
+  static std::unique_ptr<TestSupport::ChildProcess> server_;
   static std::string url_;
 };
 
-std::unique_ptr<CliTest::BackgroundProcess> CliAgainstServer::server_;
+std::unique_ptr<TestSupport::ChildProcess> CliAgainstServer::server_;
 std::string CliAgainstServer::url_;
 
 TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
@@ -314,7 +315,7 @@ TEST(CliOutput, AFailedWriteToStandardOutputFails) {
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
         std::vector<std::string>{"tenant", "--help"}}) {
     SCOPED_TRACE(arguments[0]);
-    const RunResult result = CliTest::Run(ASC_CLI_PATH, arguments, {}, {"", "/dev/full"});
+    const RunResult result = TestSupport::Run(ASC_CLI_PATH, arguments, {}, {"", "/dev/full"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(Contains(result.err, "cannot write to standard output")) << result.err;
   }
@@ -655,7 +656,8 @@ TEST_F(CliAgainstServer, DashReadsTheSecretFromStandardInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
     const Environment environment = {{"ASC_BASE_URL", url_}, {"ASC_ACCESS_TOKEN", "not-the-token"}};
-    const RunResult result = CliTest::Run(ASC_CLI_PATH, c.arguments, environment, {c.input, ""});
+    const RunResult result =
+        TestSupport::Run(ASC_CLI_PATH, c.arguments, environment, {c.input, ""});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     if (!c.out.empty()) {
       EXPECT_EQ(result.out, c.out);
@@ -671,8 +673,8 @@ TEST_F(CliAgainstServer, DashReadsTheSecretFromStandardInput) {
 // The answer of a request that succeeded is lost on a full disk: that is a failure.
 TEST_F(CliAgainstServer, AResultThatCannotBeWrittenFails) {
   const RunResult result =
-      CliTest::Run(ASC_CLI_PATH, {"tenant", "--id", "t-acme"},
-                   {{"ASC_BASE_URL", url_}, {"ASC_ACCESS_TOKEN", kBearer}}, {"", "/dev/full"});
+      TestSupport::Run(ASC_CLI_PATH, {"tenant", "--id", "t-acme"},
+                       {{"ASC_BASE_URL", url_}, {"ASC_ACCESS_TOKEN", kBearer}}, {"", "/dev/full"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(Contains(result.err, "cannot write to standard output: No space left on device"))
       << result.err;
@@ -687,7 +689,7 @@ TEST(CliFailure, UntrustedTlsServerIsUnavailableUntilItsCaIsGiven) {
       " -addext subjectAltName=IP:127.0.0.1 -keyout " +
       key + " -out " + cert + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "openssl could not make a test certificate";
-  CliTest::BackgroundProcess server(
+  TestSupport::ChildProcess server(
       ASC_SERVER_PATH,
       {"--port", "0", "--seed", ASC_SEED_PATH, "--quiet", "--tls-cert", cert, "--tls-key", key},
       testing::TempDir() + "cli_test_tls_server.log");

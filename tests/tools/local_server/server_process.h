@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "support/server_process.h"
+#include "support/child_process.h"
 
 namespace LocalServerTest {
 
-class ServerProcess : public TestSupport::ServerProcess {
+class ServerProcess : public TestSupport::ChildProcess {
  public:
   explicit ServerProcess(const std::vector<std::string>& arguments)
-      : TestSupport::ServerProcess(ASC_LOCAL_SERVER_BINARY, arguments) {}
+      : TestSupport::ChildProcess(ASC_LOCAL_SERVER_BINARY, arguments) {}
 };
 
 }  // namespace LocalServerTest

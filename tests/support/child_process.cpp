@@ -1,5 +1,5 @@
-// posix_spawn with pipes for the command-line tests.
-#include "child_process.h"
+// posix_spawn with close-on-exec pipes, so that one child never holds another's.
+#include "support/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,12 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 extern char** environ;
 
-namespace CliTest {
+namespace TestSupport {
 namespace {
 
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& extra) {
@@ -36,9 +37,10 @@ void MakePipe(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 }
 
+// Spawns with actions, which it destroys; closes the fds in toClose if it fails.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
             const std::map<std::string, std::string>& environment,
-            posix_spawn_file_actions_t* actions) {
+            posix_spawn_file_actions_t* actions, const std::vector<int>& toClose) {
   std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = ChildEnvironment(environment);
@@ -47,16 +49,20 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, program.c_str(), actions, nullptr, argvPointers.data(),
                                  envpPointers.data());
-  if (failed != 0) throw std::runtime_error("cannot start " + program + ": " + strerror(failed));
+  posix_spawn_file_actions_destroy(actions);
+  if (failed != 0) {
+    for (int fd : toClose) close(fd);
+    throw std::runtime_error("cannot start " + program + ": " + strerror(failed));
+  }
   return pid;
 }
 
-int WaitForExit(pid_t pid) {
-  int status = 0;
+// Waits for pid; false when waiting failed.
+bool Wait(pid_t pid, int& status) {
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return false;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
 }
 
 // Reads both pipes until both are closed.
@@ -84,6 +90,12 @@ void ReadAll(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
+int PortOf(const std::string& line) {
+  const std::size_t colon = line.rfind(':');
+  if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) return 0;
+  return std::stoi(line.substr(colon + 1));
+}
+
 }  // namespace
 
 RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
@@ -109,21 +121,12 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argume
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
   }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  RunResult result;
-  pid_t pid = -1;
-  try {
-    pid = Spawn(program, arguments, environment, &actions);
-  } catch (...) {
-    posix_spawn_file_actions_destroy(&actions);
-    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
-      close(fd);
-    }
-    throw;
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = Spawn(program, arguments, environment, &actions,
+                          {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]});
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
+  RunResult result;
   if (!redirection.input.empty()) {
     // A child that exits unread must not kill the test with SIGPIPE. The input is
     // small enough for the pipe's buffer, so writing cannot wait for the child.
@@ -134,34 +137,29 @@ RunResult Run(const std::string& program, const std::vector<std::string>& argume
   }
   close(inPipe[1]);
   ReadAll(outPipe[0], errPipe[0], result.out, result.err);
-  result.exitCode = WaitForExit(pid);
+  int status = 0;
+  if (Wait(pid, status) && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }
 
-BackgroundProcess::BackgroundProcess(const std::string& program,
-                                     const std::vector<std::string>& arguments,
-                                     const std::string& errorFile) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& errorFile) {
   int outPipe[2];
   MakePipe(outPipe);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  try {
-    pid_ = Spawn(program, arguments, {}, &actions);
-  } catch (...) {
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[0]);
-    close(outPipe[1]);
-    throw;
+  if (!errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   }
-  posix_spawn_file_actions_destroy(&actions);
+  pid_ = Spawn(program, arguments, {}, &actions, {outPipe[0], outPipe[1]});
   close(outPipe[1]);
   stdoutFd_ = outPipe[0];
   char c = 0;
   while (read(stdoutFd_, &c, 1) == 1 && c != '\n') firstLine_ += c;
+  port_ = PortOf(firstLine_);
   drain_ = std::thread([fd = stdoutFd_] {
     char buffer[4096];
     while (read(fd, buffer, sizeof buffer) > 0) {
@@ -169,17 +167,26 @@ BackgroundProcess::BackgroundProcess(const std::string& program,
   });
 }
 
-int BackgroundProcess::Terminate() {
-  if (pid_ < 0) return -1;
-  kill(pid_, SIGTERM);
-  const int code = WaitForExit(pid_);
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) StopWith(SIGKILL);
+}
+
+int ChildProcess::StopWith(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+  return WaitForExit();
+}
+
+int ChildProcess::WaitForExit() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  const bool waited = Wait(pid_, status);
   pid_ = -1;
   if (drain_.joinable()) drain_.join();
   close(stdoutFd_);
   stdoutFd_ = -1;
-  return code;
+  if (!waited) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-BackgroundProcess::~BackgroundProcess() { Terminate(); }
-
-}  // namespace CliTest
+}  // namespace TestSupport
