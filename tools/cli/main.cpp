@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account_server/version.h"
 #include "client_lifecycle.h"
 #include "command_line.h"
 #include "error_report.h"
@@ -25,18 +26,12 @@ using Cli::kExitFailure;
 using Cli::kExitSuccess;
 using Cli::kExitUsage;
 
-#ifndef ASC_CLI_VERSION
-#define ASC_CLI_VERSION "unknown"
-#endif
-#ifndef ASC_LIBRARY_VERSION
-#define ASC_LIBRARY_VERSION "unknown"
-#endif
-
-// The program's, the library's and the libcurl actually loaded, with its TLS library.
+// The program's and the library's (one version, from account_server/version.h) and the
+// libcurl actually loaded, with its TLS library.
 std::string VersionText() {
-  return "account-server-client " ASC_CLI_VERSION
+  return "account-server-client " ACCOUNT_SERVER_CLIENT_VERSION_STRING
          "\n"
-         "libaccount_server_client " ASC_LIBRARY_VERSION "\n" +
+         "libaccount_server_client " ACCOUNT_SERVER_CLIENT_VERSION_STRING "\n" +
          std::string(curl_version()) + "\n";
 }
 
