@@ -53,6 +53,7 @@ class AnchorCaller : public LoadCaller {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body_);
     // No proxy from the environment, as libhttp: the exchanges stay on loopback.
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    if (!target_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, target_.caFile.c_str());
   }
 
   bool Call() override { return operation_ == Operation::kTenant ? GetTenant() : GetToken(); }

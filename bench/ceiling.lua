@@ -2,7 +2,7 @@
 -- Each wrk thread stops after its share of requests; the last one to finish ends
 -- the run (wrk stops on SIGINT), so the run is bounded in count and, by -d, in time.
 -- At the end one result line in the load driver's format is written.
---   BENCH_OP=.. BENCH_THREADS=T BENCH_ROUND=R \
+--   BENCH_OP=.. BENCH_TRANSPORT=http|https BENCH_THREADS=T BENCH_ROUND=R \
 --     wrk -t N -c T -d S -s ceiling.lua <url> -- <tenant|token> <requests> <N>
 -- (the environment only labels the result line).
 
@@ -93,9 +93,10 @@ function done(summary, latency, requests)
   local errors = summary.errors
   local failures = errors.connect + errors.read + errors.write + errors.status + errors.timeout
   io.write(string.format(
-    "result mode=ceiling op=%s threads=%s round=%s requests=%d failures=%d seconds=%.6f " ..
-    "rps=%.1f p50_us=%.2f p99_us=%.2f\n",
-    os.getenv("BENCH_OP") or "?", os.getenv("BENCH_THREADS") or "0",
+    "result mode=ceiling op=%s transport=%s threads=%s round=%s requests=%d failures=%d " ..
+    "seconds=%.6f rps=%.1f p50_us=%.2f p99_us=%.2f\n",
+    os.getenv("BENCH_OP") or "?", os.getenv("BENCH_TRANSPORT") or "http",
+    os.getenv("BENCH_THREADS") or "0",
     os.getenv("BENCH_ROUND") or "0", summary.requests, failures, seconds,
     summary.requests / seconds, latency:percentile(50.0), latency:percentile(99.0)))
 end

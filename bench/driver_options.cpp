@@ -8,9 +8,11 @@
 namespace Bench {
 
 const char* const kDriverUsage =
-    "usage: load_driver --mode library|anchor --url http://127.0.0.1:PORT\n"
-    "                   [--op tenant|token] [--threads T] [--calls N] [--seconds S]\n"
-    "                   [--warmup W] [--round R] [--growth N1,N2,...]\n"
+    "usage: DRIVER --mode MODE --url http[s]://127.0.0.1:PORT [--ca-file PEM]\n"
+    "              [--op tenant|token] [--threads T] [--calls N] [--seconds S]\n"
+    "              [--warmup W] [--round R] [--growth N1,N2,...]\n"
+    "  MODE: library or anchor (load_driver), curlpp (curlpp_driver), cpprest\n"
+    "  (cpprest_driver). --ca-file: the certificate to trust for https.\n"
     "  Runs N calls shared by T threads (at most S seconds) and prints one result line.\n"
     "  --growth runs the calls in one process up to each cumulative count N1, N2, ...\n"
     "  without timing each call, and prints the peak resident memory after each.\n";
@@ -37,14 +39,15 @@ std::vector<uint64_t> ParseCheckpoints(const std::string& text) {
 
 void Apply(DriverOptions& options, const std::string& name, const std::string& value) {
   if (name == "--mode") {
-    if (value != "library" && value != "anchor") throw std::invalid_argument("bad --mode");
-    options.mode = value;
+    options.mode = value;  // the executable's factory knows its modes
   } else if (name == "--op") {
     if (value != "tenant" && value != "token") throw std::invalid_argument("bad --op");
     options.operationName = value;
     options.operation = value == "token" ? Operation::kToken : Operation::kTenant;
   } else if (name == "--url") {
     options.target.baseUrl = value;
+  } else if (name == "--ca-file") {
+    options.target.caFile = value;
   } else if (name == "--threads") {
     options.phase.threads = static_cast<int>(std::max<uint64_t>(1, ParseCount(name, value)));
   } else if (name == "--calls") {

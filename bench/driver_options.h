@@ -12,7 +12,7 @@
 namespace Bench {
 
 struct DriverOptions {
-  std::string mode;  // "library" or "anchor"
+  std::string mode;  // "library", "anchor", "curlpp" or "cpprest"
   Operation operation = Operation::kTenant;
   std::string operationName = "tenant";
   LoadTarget target;

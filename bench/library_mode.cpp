@@ -64,6 +64,7 @@ class LibraryMode : public LoadMode {
       : target_(target), operation_(operation) {
     Http::Client::Settings settings;
     settings.userAgent = target.userAgent;  // the anchor and wrk send the same
+    settings.caFile = target.caFile;        // https: the same certificate the anchor trusts
     AccountServer_Client_Initialize(&settings);
     if (!Succeeded(AccountServer_Client_Run())) {
       AccountServer_Client_Uninitialize();

@@ -1,73 +1,13 @@
-// The load driver: makes the tenant query or the token request against a server on
-// loopback, through the library or through the hand-written libcurl anchor, and
-// prints one line of figures per phase for the report (see scripts/bench.sh).
-#include <cstdio>
-#include <exception>
-#include <memory>
-
-#include "driver_options.h"
-#include "load_mode.h"
-#include "load_phase.h"
-#include "process_usage.h"
-
-namespace {
-
-using Bench::DriverOptions;
-using Bench::PhaseResult;
-
-void PrintResult(const DriverOptions& options, const PhaseResult& result) {
-  const double calls = result.calls == 0 ? 1 : static_cast<double>(result.calls);
-  std::printf(
-      "result mode=%s op=%s threads=%d round=%d requests=%llu failures=%llu seconds=%.6f "
-      "rps=%.1f p50_us=%.2f p99_us=%.2f cpu_us=%.3f rss_kib=%llu\n",
-      options.mode.c_str(), options.operationName.c_str(), options.phase.threads, options.round,
-      static_cast<unsigned long long>(result.calls),
-      static_cast<unsigned long long>(result.failures), result.seconds,
-      result.seconds > 0 ? result.calls / result.seconds : 0.0, result.p50Micros, result.p99Micros,
-      result.cpuSeconds * 1e6 / calls, static_cast<unsigned long long>(Bench::PeakResidentKiB()));
-}
-
-// Memory growth: the same callers' process keeps calling up to each checkpoint.
-int RunGrowth(Bench::LoadMode& mode, DriverOptions options) {
-  options.phase.timeEachCall = false;
-  uint64_t done = 0;
-  uint64_t failures = 0;
-  for (uint64_t checkpoint : options.checkpoints) {
-    options.phase.calls = checkpoint - done;
-    const PhaseResult result = Bench::RunPhase(mode, options.phase);
-    done += result.calls;
-    failures += result.failures;
-    std::printf(
-        "growth mode=%s op=%s threads=%d calls=%llu failures=%llu seconds=%.3f "
-        "rss_kib=%llu\n",
-        options.mode.c_str(), options.operationName.c_str(), options.phase.threads,
-        static_cast<unsigned long long>(done), static_cast<unsigned long long>(failures),
-        result.seconds, static_cast<unsigned long long>(Bench::PeakResidentKiB()));
-    std::fflush(stdout);
-    options.phase.warmupCallsPerThread = 0;  // the first step warmed the process up
-  }
-  return 0;
-}
-
-}  // namespace
+// The load driver of the library and of the hand-written libcurl anchor.
+#include "driver_main.h"
 
 int main(int argc, char** argv) {
-  DriverOptions options;
-  try {
-    options = Bench::ParseDriverOptions(argc, argv);
-  } catch (const std::exception& problem) {
-    std::fprintf(stderr, "load_driver: %s\n%s", problem.what(), Bench::kDriverUsage);
-    return 2;
-  }
-  try {
-    std::unique_ptr<Bench::LoadMode> mode =
-        options.mode == "library" ? Bench::MakeLibraryMode(options.target, options.operation)
-                                  : Bench::MakeAnchorMode(options.target, options.operation);
-    if (!options.checkpoints.empty()) return RunGrowth(*mode, options);
-    PrintResult(options, Bench::RunPhase(*mode, options.phase));
-    return 0;
-  } catch (const std::exception& problem) {
-    std::fprintf(stderr, "load_driver: %s\n", problem.what());
-    return 1;
-  }
+  return Bench::DriverMain(
+      argc, argv, "load_driver",
+      [](const std::string& mode, const Bench::LoadTarget& target, Bench::Operation operation) {
+        std::unique_ptr<Bench::LoadMode> made;
+        if (mode == "library") made = Bench::MakeLibraryMode(target, operation);
+        if (mode == "anchor") made = Bench::MakeAnchorMode(target, operation);
+        return made;
+      });
 }

@@ -28,6 +28,10 @@ class LoadMode {
 std::unique_ptr<LoadMode> MakeLibraryMode(const LoadTarget& target, Operation operation);
 // Raw libcurl (one reused easy handle per thread) and jsoncpp, as a host would write it.
 std::unique_ptr<LoadMode> MakeAnchorMode(const LoadTarget& target, Operation operation);
+// curlpp (one reused curlpp::Easy per thread) and jsoncpp: a C++ wrapper of libcurl.
+std::unique_ptr<LoadMode> MakeCurlppMode(const LoadTarget& target, Operation operation);
+// cpprestsdk: one http_client per thread, its own JSON values.
+std::unique_ptr<LoadMode> MakeCpprestMode(const LoadTarget& target, Operation operation);
 
 }  // namespace Bench
 

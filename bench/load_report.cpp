@@ -1,111 +1,148 @@
 // Turns the result lines of a benchmark run (stdin) into the table of scripts/bench.sh:
-// medians over the rounds for every operation, thread count and mode, the
-// library/anchor ratios, the memory-growth figures and, from a Google Benchmark JSON
-// file, the library's own cost per call against the anchor's p50 at one thread.
+// the paired CPU ratio with its interval; for every operation, transport and thread
+// count the medians over the rounds (with their spread) of every client and the
+// ratios library/anchor, library/curlpp and library/cpprestsdk, each next to its
+// target; the memory-growth figures and, from a Google Benchmark JSON file, the
+// library's own cost per call against the anchor's p50 at one thread.
 //   load_report [--micro micro.json] [--own-cost BENCHMARK_NAME] < results.txt
 #include <json/json.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "report_figures.h"
+#include "report_targets.h"
 #include "result_lines.h"
 
 namespace {
 
-using Bench::Median;
+using Bench::Figures;
+using Bench::FigureTable;
 using Bench::ResultLine;
+using Bench::Spread;
+using Bench::Target;
 
-const char* const kModes[] = {"library", "anchor", "ceiling"};
-
-struct Figures {
-  int rounds = 0;
-  double requests = NAN, rps = NAN, p50 = NAN, p99 = NAN, cpu = NAN, rssMiB = NAN;
-  double failures = 0;  // summed over the rounds
-};
-
-using Key = std::tuple<std::string, int, std::string>;  // op, threads, mode
-
-double MedianOf(const std::vector<const ResultLine*>& lines, const char* name, double scale = 1) {
-  std::vector<double> values;
-  for (const ResultLine* line : lines) values.push_back(line->Number(name) * scale);
-  return Median(values);
-}
-
-std::map<Key, Figures> Summarize(const std::vector<ResultLine>& lines) {
-  std::map<Key, std::vector<const ResultLine*>> groups;
-  for (const ResultLine& line : lines) {
-    if (line.kind != "result") continue;
-    groups[Key(line.Text("op"), static_cast<int>(line.Number("threads")), line.Text("mode"))]
-        .push_back(&line);
-  }
-  std::map<Key, Figures> figures;
-  for (const auto& [key, group] : groups) {
-    Figures& f = figures[key];
-    f.rounds = static_cast<int>(group.size());
-    f.requests = MedianOf(group, "requests");
-    f.rps = MedianOf(group, "rps");
-    f.p50 = MedianOf(group, "p50_us");
-    f.p99 = MedianOf(group, "p99_us");
-    f.cpu = MedianOf(group, "cpu_us");
-    f.rssMiB = MedianOf(group, "rss_kib", 1.0 / 1024);
-    for (const ResultLine* line : group) f.failures += line->Number("failures");
-  }
-  return figures;
-}
+const char* const kModes[] = {"library", "anchor", "curlpp", "cpprest", "ceiling"};
+const char* const kOps[] = {"tenant", "token"};
+const char* const kTransports[] = {"http", "https"};
 
 std::string Cell(double value, const char* format) {
   if (std::isnan(value)) return "-";
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-// A ratio with a "!" when it misses its target (at least or at most the bound).
-std::string RatioCell(double library, double anchor, double bound, bool atLeast) {
-  if (std::isnan(library) || std::isnan(anchor) || anchor == 0) return "-";
-  const double ratio = library / anchor;
-  const bool met = atLeast ? ratio >= bound : ratio <= bound;
-  return Cell(ratio, "%.3f") + (met ? " " : "!");
+// "median ±h%": h is half the range of the rounds as a share of the median.
+std::string SpreadCell(const Spread& spread, const char* format) {
+  if (std::isnan(spread.median)) return "-";
+  return Cell(spread.median, format) + " ±" + Cell(spread.HalfRangePercent(), "%.0f") + "%";
 }
 
-void PrintOperation(const std::string& op, const std::map<Key, Figures>& figures) {
+// "ratio target", with a "!" when the ratio misses the target.
+std::string RatioCell(double ratio, const Target& target) {
+  if (std::isnan(ratio) || std::isinf(ratio)) return "-";
+  std::string text = Cell(ratio, "%.3f");
+  if (target.set) text += " " + target.Text() + (target.Met(ratio) ? " " : "!");
+  return text;
+}
+
+void PrintClientRow(int threads, const char* mode, const Figures& f) {
+  std::printf("%5d  %-12s %16s %16s %16s %16s %8s %9s %6d %6s\n", threads, mode,
+              SpreadCell(f.rps, "%.0f").c_str(), SpreadCell(f.p50, "%.1f").c_str(),
+              SpreadCell(f.p99, "%.1f").c_str(), SpreadCell(f.cpu, "%.2f").c_str(),
+              Cell(f.rssMiB.median, "%.1f").c_str(), Cell(f.requests.median, "%.0f").c_str(),
+              f.rounds, Cell(f.failures, "%.0f").c_str());
+}
+
+using TargetOf = std::function<Target(const std::string& figure)>;
+
+void PrintRatioRow(const char* label, const Figures& l, const Figures& other,
+                   const TargetOf& target) {
+  std::printf("%5s  %-12s %16s %16s %16s %16s %8s\n", "", label,
+              RatioCell(l.rps.median / other.rps.median, target("rps")).c_str(),
+              RatioCell(l.p50.median / other.p50.median, target("p50")).c_str(),
+              RatioCell(l.p99.median / other.p99.median, target("p99")).c_str(),
+              RatioCell(l.cpu.median / other.cpu.median, target("cpu")).c_str(),
+              Cell(l.rssMiB.median / other.rssMiB.median, "%.3f").c_str());
+}
+
+void PrintRatios(const FigureTable& table, const std::string& op, const std::string& transport,
+                 int t) {
+  const Figures* library = Bench::Find(table, op, transport, t, "library");
+  if (library == nullptr) return;
+  if (const Figures* anchor = Bench::Find(table, op, transport, t, "anchor")) {
+    PrintRatioRow("lib/anchor", *library, *anchor, [&](const std::string& figure) {
+      return Bench::AnchorTarget(figure, transport);
+    });
+  }
+  if (const Figures* curlpp = Bench::Find(table, op, transport, t, "curlpp")) {
+    PrintRatioRow("lib/curlpp", *library, *curlpp, [](const std::string&) { return Target{}; });
+  }
+  if (const Figures* cpprest = Bench::Find(table, op, transport, t, "cpprest")) {
+    PrintRatioRow("lib/cpprest", *library, *cpprest,
+                  [&](const std::string& figure) { return Bench::CpprestTarget(figure, t); });
+  }
+}
+
+void PrintPhases(const FigureTable& table, const std::string& op, const std::string& transport) {
   std::set<int> threads;
-  for (const auto& entry : figures) {
-    if (std::get<0>(entry.first) == op) threads.insert(std::get<1>(entry.first));
+  for (const auto& entry : table) {
+    if (entry.first.op == op && entry.first.transport == transport) {
+      threads.insert(entry.first.threads);
+    }
   }
   if (threads.empty()) return;
-  std::printf("\n%s\n", op == "token" ? "token request (POST /idp/token)"
-                                      : "tenant query (GET /api/account_server/v2/tenants/<id>)");
-  std::printf("%5s  %-12s %10s %10s %10s %11s %9s %8s %7s %6s\n", "T", "mode", "req/s", "p50 us",
+  std::printf("\n%s over %s\n",
+              op == "token" ? "token request (POST /idp/token)"
+                            : "tenant query (GET /api/account_server/v2/tenants/<id>)",
+              transport == "https" ? "HTTPS" : "plain HTTP");
+  std::printf("%5s  %-12s %16s %16s %16s %16s %8s %9s %6s %6s\n", "T", "client", "req/s", "p50 us",
               "p99 us", "CPU us/req", "RSS MiB", "requests", "rounds", "fails");
   for (int t : threads) {
     for (const char* mode : kModes) {
-      const auto found = figures.find(Key(op, t, mode));
-      if (found == figures.end()) continue;
-      const Figures& f = found->second;
-      std::printf("%5d  %-12s %10s %10s %10s %11s %9s %8s %7d %6s\n", t, mode,
-                  Cell(f.rps, "%.0f").c_str(), Cell(f.p50, "%.1f").c_str(),
-                  Cell(f.p99, "%.1f").c_str(), Cell(f.cpu, "%.2f").c_str(),
-                  Cell(f.rssMiB, "%.1f").c_str(), Cell(f.requests, "%.0f").c_str(), f.rounds,
-                  Cell(f.failures, "%.0f").c_str());
+      if (const Figures* f = Bench::Find(table, op, transport, t, mode))
+        PrintClientRow(t, mode, *f);
     }
-    const auto library = figures.find(Key(op, t, "library"));
-    const auto anchor = figures.find(Key(op, t, "anchor"));
-    if (library == figures.end() || anchor == figures.end()) continue;
-    const Figures& l = library->second;
-    const Figures& a = anchor->second;
-    std::printf(
-        "%5s  %-12s %10s %10s %10s %11s %9s\n", "", "lib/anchor",
-        RatioCell(l.rps, a.rps, 1.0, true).c_str(), RatioCell(l.p50, a.p50, 1.10, false).c_str(),
-        RatioCell(l.p99, a.p99, 1.10, false).c_str(), RatioCell(l.cpu, a.cpu, 1.10, false).c_str(),
-        Cell(l.rssMiB / a.rssMiB, "%.3f").c_str());
+    PrintRatios(table, op, transport, t);
+  }
+}
+
+void PrintPairedLine(const ResultLine& line) {
+  const double ratio = line.Number("ratio");
+  const Target target{true, false, Bench::kPairedCpuTarget};
+  std::printf("  %-7s %-9s %5s x %-5s %10s %10s  %-14s [%s, %s]   %s [%s, %s]   %s\n",
+              line.Text("op").c_str(), line.Text("transport").c_str(), line.Text("blocks").c_str(),
+              line.Text("block_calls").c_str(), Cell(line.Number("library_cpu_us"), "%.2f").c_str(),
+              Cell(line.Number("anchor_cpu_us"), "%.2f").c_str(), RatioCell(ratio, target).c_str(),
+              Cell(line.Number("ci_low"), "%.3f").c_str(),
+              Cell(line.Number("ci_high"), "%.3f").c_str(),
+              Cell(line.Number("pair_median"), "%.3f").c_str(),
+              Cell(line.Number("pair_p25"), "%.3f").c_str(),
+              Cell(line.Number("pair_p75"), "%.3f").c_str(), line.Text("failures").c_str());
+}
+
+void PrintPaired(const std::vector<ResultLine>& lines) {
+  bool header = false;
+  for (const ResultLine& line : lines) {
+    if (line.kind != "paired") continue;
+    if (!header) {
+      std::printf(
+          "\nCPU per call at T=1, paired driver (one pinned thread, library and anchor in "
+          "alternating blocks against one single-worker nginx, thread CPU time)\n");
+      std::printf("  %-7s %-9s %13s %10s %10s  %-14s %-18s %-24s %s\n", "op", "transport",
+                  "pairs x calls", "library us", "anchor us", "ratio target", "95% interval",
+                  "per-pair median [IQR]", "fails");
+      header = true;
+    }
+    PrintPairedLine(line);
   }
 }
 
@@ -125,7 +162,8 @@ void PrintGrowth(const std::vector<ResultLine>& lines) {
                   step->Text("rss_kib").c_str(), step->Text("failures").c_str());
     }
     const double ratio = steps.back()->Number("rss_kib") / first.Number("rss_kib");
-    std::printf("  last/first %s\n", Cell(ratio, "%.4f").c_str());
+    std::printf("  last/first %s\n",
+                RatioCell(ratio, Target{true, false, Bench::kGrowthTarget}).c_str());
   }
 }
 
@@ -144,8 +182,7 @@ double BenchmarkNanos(const Json::Value& root, const std::string& name) {
   return plain;
 }
 
-void PrintOwnCost(const std::string& path, const std::string& name,
-                  const std::map<Key, Figures>& figures) {
+void PrintOwnCost(const std::string& path, const std::string& name, const FigureTable& table) {
   std::ifstream file(path);
   Json::Value root;
   Json::Reader reader;
@@ -154,13 +191,15 @@ void PrintOwnCost(const std::string& path, const std::string& name,
     return;
   }
   const double nanos = BenchmarkNanos(root, name);
-  const auto anchor = figures.find(Key("tenant", 1, "anchor"));
-  const double anchorP50 = anchor == figures.end() ? NAN : anchor->second.p50;
+  const Figures* anchor = Bench::Find(table, "tenant", "http", 1, "anchor");
+  const double anchorP50 = anchor == nullptr ? NAN : anchor->p50.median;
+  const double percent = nanos / 10.0 / anchorP50;
+  const bool met = !std::isnan(percent) && percent <= Bench::kOwnCostPercentTarget;
   std::printf(
       "\nlibrary's own cost per tenant call (%s, over a libhttp stand-in answering inline): "
-      "%s ns = %s%% of the anchor's p50 at T=1 (%s us)\n",
-      name.c_str(), Cell(nanos, "%.0f").c_str(), Cell(nanos / 10.0 / anchorP50, "%.2f").c_str(),
-      Cell(anchorP50, "%.1f").c_str());
+      "%s ns = %s%% of the anchor's p50 at T=1 over plain HTTP (%s us); target <=%.0f%%%s\n",
+      name.c_str(), Cell(nanos, "%.0f").c_str(), Cell(percent, "%.2f").c_str(),
+      Cell(anchorP50, "%.1f").c_str(), Bench::kOwnCostPercentTarget, met ? "" : " !");
 }
 
 }  // namespace
@@ -174,13 +213,17 @@ int main(int argc, char** argv) {
     if (name == "--own-cost") ownCost = argv[i + 1];
   }
   const std::vector<ResultLine> lines = Bench::ReadResultLines(std::cin);
-  const std::map<Key, Figures> figures = Summarize(lines);
+  const FigureTable table = Bench::SummarizePhases(lines);
   std::printf(
-      "medians over rounds; ratios are library/anchor, \"!\" marks a ratio outside "
-      "its target\n(throughput >= 1.0; p50, p99, CPU <= 1.10)\n");
-  PrintOperation("tenant", figures);
-  PrintOperation("token", figures);
+      "Medians over the rounds, \"±h%%\" half the min-max range of the rounds as a share of the\n"
+      "median. Ratios are library/other (throughput: library's req/s over the other's), each\n"
+      "followed by its target where there is one; \"!\" marks a ratio outside its target.\n"
+      "Targets are for reference: no test judges them.\n");
+  PrintPaired(lines);
+  for (const char* transport : kTransports) {
+    for (const char* op : kOps) PrintPhases(table, op, transport);
+  }
   PrintGrowth(lines);
-  if (!micro.empty()) PrintOwnCost(micro, ownCost, figures);
+  if (!micro.empty()) PrintOwnCost(micro, ownCost, table);
   return 0;
 }

@@ -10,7 +10,8 @@ namespace Bench {
 enum class Operation { kTenant, kToken };
 
 struct LoadTarget {
-  std::string baseUrl;  // http://127.0.0.1:<port>
+  std::string baseUrl;  // http://127.0.0.1:<port> or https://127.0.0.1:<port>
+  std::string caFile;   // HTTPS: the server's self-signed certificate, trusted as the CA
   std::string tenantId = "tenant-1";
   std::string accessToken = "bench-access-token";  // sent as "Bearer bench-access-token"
   std::string clientId = "bench-client";
@@ -18,6 +19,11 @@ struct LoadTarget {
   std::string scope = "tenants.read";
   std::string userAgent = "asc-bench/1";
 };
+
+// "https" when the base URL is, else "http": labels the result lines.
+inline const char* TransportOf(const LoadTarget& target) {
+  return target.baseUrl.compare(0, 8, "https://") == 0 ? "https" : "http";
+}
 
 // The members the benchmark server answers with; a call that reads anything else failed.
 constexpr const char* kTenantName = "Tenant One";

@@ -2,6 +2,7 @@
 #include "process_usage.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <fstream>
 #include <string>
@@ -10,7 +11,17 @@ namespace Bench {
 
 namespace {
 double Seconds(const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; }
+
+double ClockSeconds(clockid_t clock) {
+  timespec value{};
+  clock_gettime(clock, &value);
+  return value.tv_sec + value.tv_nsec / 1e9;
+}
 }  // namespace
+
+double ThreadCpuSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+double ProcessClockCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 double ProcessCpuSeconds() {
   rusage usage{};

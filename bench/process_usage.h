@@ -9,6 +9,10 @@ namespace Bench {
 
 // User plus system time of the whole process, in seconds (getrusage).
 double ProcessCpuSeconds();
+// CPU time of the calling thread, in seconds (CLOCK_THREAD_CPUTIME_ID, nanoseconds).
+double ThreadCpuSeconds();
+// CPU time of all the process's threads, in seconds (CLOCK_PROCESS_CPUTIME_ID).
+double ProcessClockCpuSeconds();
 // VmHWM of /proc/self/status in KiB, 0 when it cannot be read.
 uint64_t PeakResidentKiB();
 

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev lld  # libFuzzer and LeakSanitizer runtimes
   valgrind               # memcheck run of the integration suite
   nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
+  libcurlpp-dev libcpprest-dev  # the load benchmark's third-party peers
   clang-format python3 curl
   help2man               # the tools' man pages, made from their --help
 

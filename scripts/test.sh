@@ -80,7 +80,8 @@ stage_bench() {
   step "benchmarks build and run once"
   cmake --preset release >/dev/null
   cmake --build build/release -j "$jobs" \
-    --target load_driver load_report micro_benchmarks own_cost_benchmark
+    --target load_driver load_report paired_driver curlpp_driver cpprest_driver \
+    micro_benchmarks own_cost_benchmark
   local out
   out=$(mktemp -d /tmp/asc-bench-check.XXXXXX)
   for program in micro_benchmarks own_cost_benchmark; do
