@@ -36,8 +36,10 @@ std::string TokenForm(const AccountServer_ClientTokenParams& params) {
 }
 
 HeaderMap TokenHeaders(const AccountServer_ClientTokenParams& params) {
-  HeaderMap headers{{"X-Requested-With", "XMLHttpRequest"},
-                    {"Content-Type", "application/x-www-form-urlencoded"}};
+  // Emplaced: an initializer list would build each text twice.
+  HeaderMap headers;
+  headers.emplace("X-Requested-With", "XMLHttpRequest");
+  headers.emplace("Content-Type", "application/x-www-form-urlencoded");
   if (!params.userAgent.empty()) headers["User-Agent"] = params.userAgent;
   return headers;
 }

@@ -57,14 +57,20 @@ std::string InfoUrl(const std::string& baseUrl, const char* path, const std::str
   return url;
 }
 
+// Emplaced: an initializer list would build each text twice.
+HeaderMap InfoHeaders(const std::string& token) {
+  HeaderMap headers;
+  headers.emplace("X-Requested-With", "XMLHttpRequest");
+  headers.emplace("Authorization", BearerValue(token));
+  return headers;
+}
+
 Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
   const Redactor redactor(TokenOf(query.accessToken), BodyInMessageFor(path));
   const RedactionScope scope(redactor);
   const std::string url = InfoUrl(query.baseUrl, path, EncodePathSegment(query.id));
-  Http::SimpleRequest request(url, Http::Method::Get,
-                              HeaderMap{{"X-Requested-With", "XMLHttpRequest"},
-                                        {"Authorization", BearerValue(query.accessToken)}});
+  Http::SimpleRequest request(url, Http::Method::Get, InfoHeaders(query.accessToken));
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
       SendWithRetries(Sites::kInfoRequest, url, session, request, query.retry, response);

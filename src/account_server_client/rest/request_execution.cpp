@@ -14,6 +14,7 @@
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "http_objects/block_chain_body.h"
+#include "http_objects/borrowed_request.h"
 #include "http_objects/format_request.h"
 #include "http_objects/waiting_handler.h"
 #include "rest/answer_quote.h"
@@ -119,7 +120,7 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
                              std::unique_ptr<Http::Response>& response) {
   std::unique_ptr<Http::Response> received;
   try {
-    received = SendAndWait(session, CopyRequest(request));
+    received = SendAndWait(session, std::make_unique<Http::BorrowedRequest>(request));
   } catch (const Common::Error& failure) {
     Common::Error error(tag, ErrorCodes::kServerUnavailable,
                         Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));

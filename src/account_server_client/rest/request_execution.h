@@ -1,5 +1,5 @@
 // One request/response exchange with the account server: building requests with a
-// text body, sending a copy and waiting for completion, and classifying the status.
+// text body, sending one and waiting for completion, and classifying the status.
 #ifndef ACCOUNT_SERVER_CLIENT_REST_REQUEST_EXECUTION_H
 #define ACCOUNT_SERVER_CLIENT_REST_REQUEST_EXECUTION_H
 
@@ -42,7 +42,8 @@ std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& sessio
 Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
                              const Http::Response* response);
 
-// Sends a copy of request once and classifies the outcome. response holds the
+// Sends request once, read through a BorrowedRequest (copied only when the
+// session changes it), and classifies the outcome. response holds the
 // exchange's response afterwards, or keeps what it held when sending or waiting
 // failed. Failures come back as values, never as exceptions.
 Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSession& session,
