@@ -13,8 +13,8 @@ namespace Http {
 namespace Library {
 namespace {
 
-// Room for the headers of most requests, so that the list grows at most rarely.
-constexpr size_t kUsualHeaderCount = 8;
+// Room for the header lines of most requests, so that the block grows at most rarely.
+constexpr size_t kUsualHeaderBytes = 256;
 
 bool HoldsLineBreakOrNul(const std::string& text) {
   for (char c : text) {
@@ -34,17 +34,15 @@ class HeaderLineCollector : public HeaderVisitor {
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
-    // Built in one block: this runs for every header of every request.
-    std::string line;
-    line.reserve(name.size() + 2 + value.size());
-    line += name;
+    std::string& lines = plan_.headerLines;
+    lines += name;
     if (value.empty()) {
-      line += ';';
+      lines += ';';
     } else {
-      line += ": ";
-      line += value;
+      lines += ": ";
+      lines += value;
     }
-    plan_.headerLines.push_back(std::move(line));
+    lines += '\0';
   }
 
   bool Invalid() const { return invalid_; }
@@ -137,7 +135,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
     details.url = plan.url;
     return MakeError(Sites::kNoHost, Code::kInvalidUrl, details);
   }
-  plan.headerLines.reserve(kUsualHeaderCount);
+  plan.headerLines.reserve(kUsualHeaderBytes);
   HeaderLineCollector collector(plan);
   request.GetHeaders().Visit(collector);
   if (collector.Invalid()) {
