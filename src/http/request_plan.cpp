@@ -1,6 +1,7 @@
 // Reading and checking a request before it is handed to libcurl.
 #include "request_plan.h"
 
+#include <cstring>
 #include <utility>
 
 #include "error_codes.h"
@@ -16,11 +17,27 @@ namespace {
 // Room for the header lines of most requests, so that the block grows at most rarely.
 constexpr size_t kUsualHeaderBytes = 256;
 
+// memchr scans a word at a time, a loop over the characters one by one.
 bool HoldsLineBreakOrNul(const std::string& text) {
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '\0') return true;
-  }
-  return false;
+  const size_t size = text.size();
+  return std::memchr(text.data(), '\n', size) != nullptr ||
+         std::memchr(text.data(), '\r', size) != nullptr ||
+         std::memchr(text.data(), '\0', size) != nullptr;
+}
+
+// name ": " value, or name ";" for an empty value, then the NUL that ends it.
+void AppendHeaderLine(std::string& lines, const std::string& name, const std::string& value) {
+  const char* separator = value.empty() ? ";" : ": ";
+  const size_t separatorSize = value.empty() ? 1 : 2;
+  const size_t at = lines.size();
+  lines.resize(at + name.size() + separatorSize + value.size() + 1);
+  char* out = &lines[at];
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  std::memcpy(out, separator, separatorSize);
+  out += separatorSize;
+  std::memcpy(out, value.data(), value.size());
+  out[value.size()] = '\0';
 }
 
 // Collects the header lines in libcurl's form; an empty value needs "Name;".
@@ -34,15 +51,7 @@ class HeaderLineCollector : public HeaderVisitor {
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
-    std::string& lines = plan_.headerLines;
-    lines += name;
-    if (value.empty()) {
-      lines += ';';
-    } else {
-      lines += ": ";
-      lines += value;
-    }
-    lines += '\0';
+    AppendHeaderLine(plan_.headerLines, name, value);
   }
 
   bool Invalid() const { return invalid_; }
