@@ -33,10 +33,12 @@ size_t Find(const std::string& text, char c, size_t begin, size_t end) {
 
 // After the last "@" of the authority: a host never holds one, so whatever comes
 // before it is user information and must not be taken for the host.
+// (A loop over the authority alone: rfind would scan on to the text's start.)
 size_t HostStart(const std::string& text, size_t begin, size_t end) {
-  if (end == begin) return begin;
-  const size_t at = text.rfind('@', end - 1);
-  return at != std::string::npos && at >= begin ? at + 1 : begin;
+  for (size_t at = end; at > begin; --at) {
+    if (text[at - 1] == '@') return at;
+  }
+  return begin;
 }
 
 // The colons of an IPv6 literal ("[::1]") are not the port's.
@@ -62,7 +64,7 @@ UrlBounds FindBounds(const std::string& url) {
   b.query = Find(url, '?', 0, end);
   const size_t colon = Find(url, ':', 0, end);
   // A "://" inside the query makes no scheme.
-  if (colon < b.query && url.compare(colon, 3, "://") == 0 && colon + 3 < end) {
+  if (colon < b.query && colon + 3 < end && url[colon + 1] == '/' && url[colon + 2] == '/') {
     b.scheme = colon;
     b.authority = colon + 3;
   }
