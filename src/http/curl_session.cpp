@@ -27,7 +27,8 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
   RequestPlan plan;
   Common::Error error = MakeRequestPlan(request, plan);
   if (error.IsFailure()) return error;
-  error = CheckSettings(settings, plan.url);
+  // Texts known to pass are not scanned again; bad ones are refused here.
+  if (!settings.checked) error = CheckSettings(settings, plan.url);
   if (error.IsFailure()) return error;
   RequestBytes body;
   error = ReadRequestBody(request.GetBody(), transfer.stop, deadline, body);

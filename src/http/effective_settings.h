@@ -40,6 +40,8 @@ struct EffectiveSettings {
   int32_t poolSize = 0;
   std::string userAgent;  // set per request: a request's own User-Agent replaces it
   int32_t requestTimeoutSeconds = 0;
+  // Known to pass CheckSettings (the texts came unchanged from checked ones).
+  bool checked = false;
 };
 
 // client.proxy is the client's current proxy (HTTP_Client_SetProxy included).

@@ -16,14 +16,17 @@ void Append(HeaderFieldMap& fields, const std::string& name, std::string_view va
   }
 }
 
+// A plain test per character: find_first_not_of calls memchr for each one.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
-  const char* blanks = " \t\r\n";
-  size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return std::string_view();
-  size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
+  size_t first = 0;
+  size_t end = text.size();
+  while (first < end && IsBlank(text[first])) ++first;
+  while (end > first && IsBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 void SplitFieldLines(const std::string& rawLines, HeaderFieldMap& fields) {

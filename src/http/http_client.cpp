@@ -65,6 +65,7 @@ void HttpClient::Shutdown() {
 void HttpClient::SetProxy(const std::string& proxy) {
   std::lock_guard<std::mutex> lock(mutex_);
   settings_.proxy = proxy;
+  textPasses_ = ClientTextPasses(settings_);
 }
 
 Client::Settings HttpClient::GetSettings() const {
@@ -77,6 +78,7 @@ bool HttpClient::Admit(ActiveTransfer& transfer, const Client::SessionSettings& 
   std::lock_guard<std::mutex> lock(mutex_);
   if (!running_) return false;
   settings = MergeSettings(settings_, session);
+  settings.checked = textPasses_ && SessionSetsNoText(session);
   transfer.previous = nullptr;
   transfer.next = active_;
   if (active_ != nullptr) active_->previous = &transfer;

@@ -15,6 +15,7 @@
 #include "account_server/http_settings.h"
 #include "context_pool.h"
 #include "effective_settings.h"
+#include "settings_check.h"
 
 namespace Http {
 namespace Library {
@@ -31,7 +32,8 @@ struct ActiveTransfer {
 
 class HttpClient {
  public:
-  explicit HttpClient(const Client::Settings& settings) : settings_(settings) {}
+  explicit HttpClient(const Client::Settings& settings)
+      : settings_(settings), textPasses_(ClientTextPasses(settings)) {}
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
@@ -64,6 +66,7 @@ class HttpClient {
   mutable std::mutex mutex_;
   std::condition_variable released_;
   Client::Settings settings_;
+  bool textPasses_;  // ClientTextPasses(settings_), renewed by SetProxy
   bool running_ = false;
   ActiveTransfer* active_ = nullptr;  // the first of the transfers in progress
   size_t activeCount_ = 0;

@@ -25,19 +25,17 @@ class BodyOutcome : public Async::ActionHandler {
     changed_.notify_all();
   }
 
-  // False when stop or the deadline came first.
-  bool Wait(const std::atomic<bool>& stop, std::chrono::steady_clock::time_point deadline) {
+  // False when stop or the deadline came first; else error is the body's outcome,
+  // taken under the same lock.
+  bool Wait(const std::atomic<bool>& stop, std::chrono::steady_clock::time_point deadline,
+            Common::Error& error) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!done_) {
       if (stop.load() || std::chrono::steady_clock::now() >= deadline) return false;
       changed_.wait_for(lock, kStopCheckInterval);
     }
+    error = error_;
     return true;
-  }
-
-  Common::Error Error() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_;
   }
 
  private:
@@ -104,14 +102,14 @@ Common::Error ReadRequestBody(Body& body, const std::atomic<bool>& stop,
   RequestBodyStream stream;
   BodyOutcome outcome;
   std::shared_ptr<Async::Job> job = body.AsyncWrite(stream, outcome);
-  if (!outcome.Wait(stop, deadline)) {
+  Common::Error error;
+  if (!outcome.Wait(stop, deadline, error)) {
     if (job) job->Cancel();
     if (stop.load())
       return MakeError(Sites::kBodyStopped, Code::kStopped, "The HTTP client was stopped.");
     return MakeError(Sites::kBodyTimedOut, Code::kTimedOut,
                      "The request body was not ready in time.");
   }
-  Common::Error error = outcome.Error();
   if (error.IsFailure()) {
     Common::Error failure = MakeError(Sites::kBodyUnreadable, Code::kBodyUnreadable,
                                       "The request body could not be read.");

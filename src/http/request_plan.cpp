@@ -1,6 +1,7 @@
 // Reading and checking a request before it is handed to libcurl.
 #include "request_plan.h"
 
+#include <cstring>
 #include <utility>
 
 #include "error_codes.h"
@@ -13,14 +14,30 @@ namespace Http {
 namespace Library {
 namespace {
 
-// Room for the headers of most requests, so that the list grows at most rarely.
-constexpr size_t kUsualHeaderCount = 8;
+// Room for the header lines of most requests, so that the block grows at most rarely.
+constexpr size_t kUsualHeaderBytes = 256;
 
+// memchr scans a word at a time, a loop over the characters one by one.
 bool HoldsLineBreakOrNul(const std::string& text) {
-  for (char c : text) {
-    if (c == '\r' || c == '\n' || c == '\0') return true;
-  }
-  return false;
+  const size_t size = text.size();
+  return std::memchr(text.data(), '\n', size) != nullptr ||
+         std::memchr(text.data(), '\r', size) != nullptr ||
+         std::memchr(text.data(), '\0', size) != nullptr;
+}
+
+// name ": " value, or name ";" for an empty value, then the NUL that ends it.
+void AppendHeaderLine(std::string& lines, const std::string& name, const std::string& value) {
+  const char* separator = value.empty() ? ";" : ": ";
+  const size_t separatorSize = value.empty() ? 1 : 2;
+  const size_t at = lines.size();
+  lines.resize(at + name.size() + separatorSize + value.size() + 1);
+  char* out = &lines[at];
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  std::memcpy(out, separator, separatorSize);
+  out += separatorSize;
+  std::memcpy(out, value.data(), value.size());
+  out[value.size()] = '\0';
 }
 
 // Collects the header lines in libcurl's form; an empty value needs "Name;".
@@ -34,17 +51,7 @@ class HeaderLineCollector : public HeaderVisitor {
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
-    // Built in one block: this runs for every header of every request.
-    std::string line;
-    line.reserve(name.size() + 2 + value.size());
-    line += name;
-    if (value.empty()) {
-      line += ';';
-    } else {
-      line += ": ";
-      line += value;
-    }
-    plan_.headerLines.push_back(std::move(line));
+    AppendHeaderLine(plan_.headerLines, name, value);
   }
 
   bool Invalid() const { return invalid_; }
@@ -137,7 +144,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
     details.url = plan.url;
     return MakeError(Sites::kNoHost, Code::kInvalidUrl, details);
   }
-  plan.headerLines.reserve(kUsualHeaderCount);
+  plan.headerLines.reserve(kUsualHeaderBytes);
   HeaderLineCollector collector(plan);
   request.GetHeaders().Visit(collector);
   if (collector.Invalid()) {

@@ -4,7 +4,6 @@
 #define HTTP_REQUEST_PLAN_H
 
 #include <string>
-#include <vector>
 
 #include "http/http_library.h"
 
@@ -15,8 +14,10 @@ struct RequestPlan {
   std::string method;  // the request line's method word
   Method code = Method::Get;
   Version version = Version::Http11;
-  std::string url;                       // scheme://host[:port]path[?query]
-  std::vector<std::string> headerLines;  // "Name: value", in the request's order
+  std::string url;  // scheme://host[:port]path[?query]
+  // "Name: value" lines in the request's order, each ended by a NUL: one block, so
+  // that a request's headers cost one allocation.
+  std::string headerLines;
   bool hasUserAgent = false;
   bool hasAccept = false;
   bool hasExpect = false;

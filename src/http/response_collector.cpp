@@ -16,7 +16,8 @@ constexpr size_t kHeaderReserve = 512;
 constexpr std::string_view kContentLength = "content-length:";
 
 bool IsContentLength(std::string_view line) {
-  return line.size() >= kContentLength.size() &&
+  // The colon's place rules out almost every other field before the comparison.
+  return line.size() >= kContentLength.size() && line[kContentLength.size() - 1] == ':' &&
          strncasecmp(line.data(), kContentLength.data(), kContentLength.size()) == 0;
 }
 

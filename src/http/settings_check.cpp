@@ -50,5 +50,16 @@ Common::Error CheckSettings(const EffectiveSettings& settings, const std::string
   return Common::Error();
 }
 
+bool ClientTextPasses(const Client::Settings& client) {
+  return !HoldsLineBreakOrNul(client.userAgent) && !HoldsLineBreakOrNul(client.proxy) &&
+         !HoldsNul(client.caFile) && !HoldsNul(client.clientCertFile) &&
+         !HoldsNul(client.clientKeyFile);
+}
+
+bool SessionSetsNoText(const Client::SessionSettings& session) {
+  return session.userAgent.empty() && session.proxy.empty() && session.caFile.empty() &&
+         session.clientCertFile.empty() && session.clientKeyFile.empty();
+}
+
 }  // namespace Library
 }  // namespace Http

@@ -1,6 +1,6 @@
 // The settings that become protocol text or reach libcurl as C strings are
-// checked before every request, since the client's may change at run time
-// (HTTP_Client_SetProxy) and a session's are merged in per request: a line break
+// refused before every request that carries them, since the client's may change
+// at run time (HTTP_Client_SetProxy) and a session's are merged in per request: a line break
 // would add a header line, and a NUL would cut the value short without a word.
 #ifndef HTTP_SETTINGS_CHECK_H
 #define HTTP_SETTINGS_CHECK_H
@@ -17,6 +17,11 @@ namespace Library {
 // (proxy URL with CR, LF or NUL; CA, certificate or key file path with NUL); the
 // error names the setting, never its value. url is the request's, for the record.
 Common::Error CheckSettings(const EffectiveSettings& settings, const std::string& url);
+
+// Whether settings merged from client and a session that sets no text would pass
+// CheckSettings: checked once per client settings value instead of per request.
+bool ClientTextPasses(const Client::Settings& client);
+bool SessionSetsNoText(const Client::SessionSettings& session);
 
 }  // namespace Library
 }  // namespace Http

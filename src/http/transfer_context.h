@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "connection_sockets.h"
 #include "effective_settings.h"
@@ -28,7 +27,7 @@ struct HandleState {
 
   bool configured = false;  // the template's fixed options are set as `fixed` says
   FixedOptions fixed;
-  std::vector<std::string> headerLines;  // what `headers` was built from
+  std::string headerLines;  // what `headers` was built from
   HeaderList headers{nullptr, &curl_slist_free_all};
   bool headersSet = false;
   std::string userAgent;     // the User-Agent option set, empty for none

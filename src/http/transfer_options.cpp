@@ -7,6 +7,7 @@
 #include "transfer_options.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace Http {
@@ -161,7 +162,10 @@ bool TransferOptions::BuildHeaderList() {
     return true;
   };
   bool built = true;
-  for (const std::string& line : plan_.headerLines) built = built && append(line.c_str());
+  const std::string& lines = plan_.headerLines;
+  for (size_t at = 0; built && at < lines.size(); at += std::strlen(lines.c_str() + at) + 1) {
+    built = append(lines.c_str() + at);
+  }
   if (!plan_.hasAccept) built = built && append("Accept:");
   if (!plan_.hasExpect) built = built && append("Expect:");
   if (!plan_.hasContentType) built = built && append("Content-Type:");

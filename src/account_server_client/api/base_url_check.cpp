@@ -1,4 +1,4 @@
-// The base URL check: the URL is parsed as every request URL is.
+// The base URL check: the URL is split as every request URL is, without the fields.
 #include "api/base_url_check.h"
 
 #include "account_server/error_codes.h"
@@ -8,7 +8,7 @@
 namespace AccountServer {
 
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
-  if (!Http::SimpleUri(baseUrl).HasUserInfo()) return Common::kSuccess;
+  if (!Http::SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
   return Common::Error(tag, ErrorCodes::kBaseUrlHasUserInfo,
                        "The base URL holds user information (a name or password before \"@\"); "
                        "the request was not sent.");

@@ -33,10 +33,12 @@ size_t Find(const std::string& text, char c, size_t begin, size_t end) {
 
 // After the last "@" of the authority: a host never holds one, so whatever comes
 // before it is user information and must not be taken for the host.
+// (A loop over the authority alone: rfind would scan on to the text's start.)
 size_t HostStart(const std::string& text, size_t begin, size_t end) {
-  if (end == begin) return begin;
-  const size_t at = text.rfind('@', end - 1);
-  return at != std::string::npos && at >= begin ? at + 1 : begin;
+  for (size_t at = end; at > begin; --at) {
+    if (text[at - 1] == '@') return at;
+  }
+  return begin;
 }
 
 // The colons of an IPv6 literal ("[::1]") are not the port's.
@@ -46,28 +48,54 @@ size_t PortSearchStart(const std::string& text, size_t host, size_t end) {
   return close < end ? close : host;
 }
 
+// Where the authority and its neighbours lie in a URL text.
+struct UrlBounds {
+  size_t scheme = 0;  // the scheme's end, 0 when there is none
+  size_t authority = 0;
+  size_t slash = 0;
+  size_t query = 0;
+  size_t authorityEnd = 0;
+  size_t host = 0;
+};
+
+UrlBounds FindBounds(const std::string& url) {
+  UrlBounds b;
+  const size_t end = url.size();
+  b.query = Find(url, '?', 0, end);
+  const size_t colon = Find(url, ':', 0, end);
+  // A "://" inside the query makes no scheme.
+  if (colon < b.query && colon + 3 < end && url[colon + 1] == '/' && url[colon + 2] == '/') {
+    b.scheme = colon;
+    b.authority = colon + 3;
+  }
+  b.slash = Find(url, '/', b.authority, end);
+  b.authorityEnd = b.slash < b.query ? b.slash : b.query;
+  b.host = HostStart(url, b.authority, b.authorityEnd);
+  return b;
+}
+
 }  // namespace
+
+bool SimpleUri::UrlHasUserInfo(const std::string& url) {
+  if (url.empty()) return false;
+  const UrlBounds b = FindBounds(url);
+  return b.host != b.authority;
+}
 
 SimpleUri::SimpleUri(const std::string& url) {
   if (url.empty()) return;
   const size_t end = url.size();
-  const size_t query = Find(url, '?', 0, end);
-  const size_t colon = Find(url, ':', 0, end);
-  size_t authority = 0;
-  // A "://" inside the query makes no scheme.
-  if (colon < query && url.compare(colon, 3, "://") == 0 && colon + 3 < end) {
-    scheme_ = url.substr(0, colon);
-    authority = colon + 3;
+  const UrlBounds b = FindBounds(url);
+  if (b.authority != 0) scheme_ = url.substr(0, b.scheme);
+  userInfo_ = b.host != b.authority;
+  const size_t portColon =
+      Find(url, ':', PortSearchStart(url, b.host, b.authorityEnd), b.authorityEnd);
+  authority_.host = url.substr(b.host, portColon - b.host);
+  if (portColon < b.authorityEnd) {
+    authority_.port = ParsePort(url, portColon + 1, b.authorityEnd);
   }
-  const size_t slash = Find(url, '/', authority, end);
-  const size_t authorityEnd = slash < query ? slash : query;
-  const size_t host = HostStart(url, authority, authorityEnd);
-  userInfo_ = host != authority;
-  const size_t portColon = Find(url, ':', PortSearchStart(url, host, authorityEnd), authorityEnd);
-  authority_.host = url.substr(host, portColon - host);
-  if (portColon < authorityEnd) authority_.port = ParsePort(url, portColon + 1, authorityEnd);
-  if (slash < query) path_.path = url.substr(slash, query - slash);
-  if (query != end) query_ = url.substr(query + 1);
+  if (b.slash < b.query) path_.path = url.substr(b.slash, b.query - b.slash);
+  if (b.query != end) query_ = url.substr(b.query + 1);
 }
 
 // Another SimpleUri's fields are copied directly, without the getters' copies.

@@ -33,6 +33,10 @@ class SimpleUri : public Uri {
   // flag of a SimpleUri source; fragment and query object start empty.
   explicit SimpleUri(const Uri& source);
 
+  // HasUserInfo of SimpleUri(url), by the same split but without building the
+  // fields.
+  static bool UrlHasUserInfo(const std::string& url);
+
   // Whether the parsed authority held user information ("user@", "user:pw@"),
   // which the authority record does not carry.
   bool HasUserInfo() const { return userInfo_; }

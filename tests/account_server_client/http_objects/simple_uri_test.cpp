@@ -102,6 +102,16 @@ TEST(SimpleUriTest, CopyCarriesEverythingButFragment) {
 }
 
 // Every attempt sends a copy of the request, so the flag must survive copying.
+// The base URL check scans without building a URI; it must flag exactly what the
+// parse flags.
+TEST(SimpleUriTest, ScanFlagsUserInfoAsTheParseDoes) {
+  for (const UrlCase& c : kUrlCases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(Http::SimpleUri::UrlHasUserInfo(c.url), c.userInfo);
+  }
+  EXPECT_FALSE(Http::SimpleUri::UrlHasUserInfo(""));
+}
+
 TEST(SimpleUriTest, CopyCarriesTheUserInfoFlag) {
   for (const bool userInfo : {true, false}) {
     const Http::SimpleUri source(userInfo ? "http://u:pw@h/p" : "http://h/p");
