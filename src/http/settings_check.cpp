@@ -50,10 +50,11 @@ Common::Error CheckSettings(const EffectiveSettings& settings, const std::string
   return Common::Error();
 }
 
+// The rules of CheckSettings, on what a session that sets no text runs with, so that a
+// new text setting is checked in one place only.
 bool ClientTextPasses(const Client::Settings& client) {
-  return !HoldsLineBreakOrNul(client.userAgent) && !HoldsLineBreakOrNul(client.proxy) &&
-         !HoldsNul(client.caFile) && !HoldsNul(client.clientCertFile) &&
-         !HoldsNul(client.clientKeyFile);
+  return !CheckSettings(MergeSettings(client, Client::SessionSettings()), std::string())
+              .IsFailure();
 }
 
 bool SessionSetsNoText(const Client::SessionSettings& session) {
