@@ -1,4 +1,4 @@
-// The exchange: configure the context's template, run a fresh copy of it with
+// The exchange: configure the context's template, run it (or a fresh copy) with
 // curl_multi_perform and curl_multi_poll (so that Stop can wake it with
 // curl_multi_wakeup), map the result.
 #include "exchange.h"
@@ -66,6 +66,12 @@ AttemptResult Drive(CURLM* multi, CURL* easy, const ActiveTransfer& transfer) {
   return result;
 }
 
+bool RequestSent(CURL* easy) {
+  long requestBytes = 0;
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+  return requestBytes > 0;
+}
+
 // Only failures before any request byte went out may be tried again.
 bool MayRetry(CURL* easy, CURLcode code) {
   switch (code) {
@@ -80,21 +86,18 @@ bool MayRetry(CURL* easy, CURLcode code) {
     default:
       return false;
   }
-  long requestBytes = 0;
-  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
-  return requestBytes == 0;
+  return !RequestSent(easy);
 }
 
-// libcurl also reports an answer that is not HTTP (HTTP/0.9) as an unsupported
-// protocol; only a refusal before any request byte went out is the URL's fault.
-bool RequestSent(CURL* easy) {
-  long requestBytes = 0;
-  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
-  return requestBytes > 0;
+// libcurl also reports an answer whose status line it cannot read (not HTTP at
+// all, a bad code or version; which ones differ between versions) as an
+// unsupported protocol; only a refusal before any request byte went out is the
+// URL's fault.
+bool AnswerNotHttp(CURL* easy, CURLcode code) {
+  return code == CURLE_UNSUPPORTED_PROTOCOL && RequestSent(easy);
 }
 
-uint32_t CodeFor(CURL* easy, CURLcode code) {
-  if (code == CURLE_UNSUPPORTED_PROTOCOL && RequestSent(easy)) return Code::kTransferFailed;
+uint32_t CodeFor(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
       return Code::kTimedOut;
@@ -198,6 +201,13 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
     return CurlFailure(Sites::kResponseTooLarge, Code::kResponseTooLarge, CURLE_FILESIZE_EXCEEDED,
                        "the response body exceeds the configured limit", url);
   }
+  if (collector.BadStatusLine()) {
+    return CurlFailure(Sites::kBadStatusLine, Code::kMalformedAnswer, result.code,
+                       "the status line has no three-digit code", url);
+  }
+  if (AnswerNotHttp(easy, result.code)) {
+    return CurlFailure(Sites::kAnswerNotHttp, Code::kMalformedAnswer, result.code, detail, url);
+  }
   if (collector.Malformed()) {
     return CurlFailure(Sites::kConflictingFraming, Code::kMalformedAnswer, result.code,
                        "conflicting Content-Length values or a folded first header line", url);
@@ -210,7 +220,7 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
     return CurlFailure(Sites::kOutOfMemoryReceiving, Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
                        "out of memory while receiving", url);
   }
-  return CurlFailure(Sites::kTransferFailed, CodeFor(easy, result.code), result.code, detail, url,
+  return CurlFailure(Sites::kTransferFailed, CodeFor(result.code), result.code, detail, url,
                      ProxySummary(easy, result.code, proxy));
 }
 
@@ -248,8 +258,8 @@ class Attempts {
       if (!options.Apply(RemainingMilliseconds(deadline))) {
         return OptionRefused(options.Failure(), plan_.url);
       }
-      // Never a handle that has done a transfer (see TransferContext).
-      TransferContext::EasyHandle easy = context_.NewTransfer();
+      // A copy where libcurl cannot re-perform a handle safely (see TransferContext).
+      TransferContext::AttemptHandle easy = context_.HandleForAttempt();
       if (!easy) {
         return MakeError(Sites::kNoTransferCopy, Code::kSetupFailed,
                          "libcurl could not copy a transfer.");

@@ -37,11 +37,30 @@ bool SameLengths(std::string_view list, std::string& known) {
   return true;
 }
 
+// RFC 9112 section 4: the version, one space, a three-digit code, then a space
+// before the reason or the end of the line. libcurl's own check of the code
+// differs between versions (8.14 reads "20000" as 200), so ours decides.
+bool WellFormedStatusLine(std::string_view line) {
+  size_t space = line.find(' ');
+  if (space == std::string_view::npos || line.size() < space + 4) return false;
+  for (size_t digit = space + 1; digit <= space + 3; ++digit) {
+    if (line[digit] < '0' || line[digit] > '9') return false;
+  }
+  if (line.size() == space + 4) return true;
+  char after = line[space + 4];
+  return after == ' ' || after == '\r' || after == '\n';
+}
+
 }  // namespace
 
 bool ResponseCollector::OnHeaderLine(const char* data, size_t size) {
   if (size >= 5 && std::char_traits<char>::compare(data, "HTTP/", 5) == 0) {
-    OnStatusLine(std::string_view(data, size));
+    std::string_view line(data, size);
+    if (!WellFormedStatusLine(line)) {
+      badStatusLine_ = true;
+      return false;
+    }
+    OnStatusLine(line);
     return true;
   }
   return OnFieldLine(std::string_view(data, size));
@@ -90,6 +109,7 @@ void ResponseCollector::Reset() {
   bodyTooLarge_ = false;
   faulted_ = false;
   malformed_ = false;
+  badStatusLine_ = false;
   sawStatus_ = false;
   contentLength_.clear();
   status_ = StatusLine();

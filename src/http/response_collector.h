@@ -31,6 +31,8 @@ class ResponseCollector {
   bool Faulted() const { return faulted_; }
   // True when the framing was malformed or ambiguous (see kMalformedAnswer).
   bool Malformed() const { return malformed_; }
+  // True when a status line's code is not three digits.
+  bool BadStatusLine() const { return badStatusLine_; }
   // True after a status line and before any field line of its section.
   bool AtFirstFieldLine() const { return sawStatus_ && headerLines_.empty(); }
   // Forgets everything, for a new attempt.
@@ -48,6 +50,7 @@ class ResponseCollector {
   bool bodyTooLarge_ = false;
   bool faulted_ = false;
   bool malformed_ = false;
+  bool badStatusLine_ = false;
   bool sawStatus_ = false;
   StatusLine status_;
   std::string contentLength_;  // the section's Content-Length value, empty before one

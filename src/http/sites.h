@@ -47,6 +47,8 @@ constexpr Common::LineTag kTransferNotRun = Common::SiteTag(kExchange, "AttemptF
 constexpr Common::LineTag kNotResent = Common::SiteTag(kExchange, "AttemptFailure", 195);
 constexpr Common::LineTag kResponseTooLarge = Common::SiteTag(kExchange, "AttemptFailure", 199);
 constexpr Common::LineTag kConflictingFraming = Common::SiteTag(kExchange, "AttemptFailure", 203);
+constexpr Common::LineTag kBadStatusLine = Common::SiteTag(kExchange, "AttemptFailure", 205);
+constexpr Common::LineTag kAnswerNotHttp = Common::SiteTag(kExchange, "AttemptFailure", 206);
 constexpr Common::LineTag kFoldedFirstHeaderLine =
     Common::SiteTag(kExchange, "AttemptFailure", 207);
 constexpr Common::LineTag kOutOfMemoryReceiving = Common::SiteTag(kExchange, "AttemptFailure", 211);

@@ -1,4 +1,4 @@
-// Making the handles of a transfer context, and the fresh easy handle of an attempt.
+// Making the handles of a transfer context, and the easy handle of an attempt.
 #include "transfer_context.h"
 
 namespace Http {
@@ -15,6 +15,10 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
   if (curl_share_setopt(share.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK) {
     return nullptr;
   }
+  // A reset keeps the share, so a performed template keeps it for its life.
+  if (ReperformsHandles() && curl_easy_setopt(easy.get(), CURLOPT_SHARE, share.get()) != CURLE_OK) {
+    return nullptr;
+  }
   return std::unique_ptr<TransferContext>(
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
@@ -29,13 +33,19 @@ bool TransferContext::DropConnectionsWithUnreadBytes() {
   return multi_ != nullptr;
 }
 
-TransferContext::EasyHandle TransferContext::NewTransfer() const {
+bool TransferContext::ReperformsHandles() {
+  static const bool reperforms = curl_version_info(CURLVERSION_NOW)->version_num >= 0x080100;
+  return reperforms;
+}
+
+TransferContext::AttemptHandle TransferContext::HandleForAttempt() const {
+  if (ReperformsHandles()) return AttemptHandle(template_.get(), [](CURL*) {});
   // The copy takes the template's options: texts are copied, pointers (header
   // list, error buffer, callback data) are borrowed; the share is not inherited.
-  EasyHandle easy(curl_easy_duphandle(template_.get()), &curl_easy_cleanup);
+  AttemptHandle easy(curl_easy_duphandle(template_.get()), &curl_easy_cleanup);
   if (!easy) return easy;
   if (curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_.get()) != CURLE_OK) {
-    return EasyHandle(nullptr, &curl_easy_cleanup);
+    return AttemptHandle(nullptr, &curl_easy_cleanup);
   }
   return easy;
 }

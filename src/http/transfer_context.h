@@ -1,10 +1,12 @@
 // A transfer context: a multi handle whose connection cache keeps the context's
-// keep-alive connections, and a template easy handle holding the options, which is
-// never performed. Every attempt runs on a fresh copy of the template: libcurl
-// 7.88 keeps a pointer to the last header of a handle's previous transfer and
-// reads it, freed, when the next response starts with a folded header line.
-// The context also keeps what the template was last set up with, so that an
-// exchange sets only what changed.
+// keep-alive connections, and a template easy handle holding the options.
+// Before libcurl 8.1.0 the template is never performed and every attempt runs on
+// a fresh copy of it: those versions keep a pointer to the last header of a
+// handle's previous transfer and read it, freed, when the next response starts
+// with a folded header line. From 8.1.0 on the template itself is performed,
+// which saves a copy's allocations on every call. The running libcurl decides,
+// never the headers built against. The context also keeps what the template was
+// last set up with, so that an exchange sets only what changed.
 #ifndef HTTP_TRANSFER_CONTEXT_H
 #define HTTP_TRANSFER_CONTEXT_H
 
@@ -40,17 +42,23 @@ struct HandleState {
 class TransferContext {
  public:
   using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+  // Owns a copy of the template, or only borrows the template itself.
+  using AttemptHandle = std::unique_ptr<CURL, void (*)(CURL*)>;
 
   // Null when libcurl cannot make the handles.
   static std::unique_ptr<TransferContext> Create();
 
-  // The handle the options are set on; it is only copied, never performed.
+  // True when the running libcurl may perform one handle again (8.1.0 and later).
+  static bool ReperformsHandles();
+
+  // The handle the options are set on.
   CURL* Template() const { return template_.get(); }
   CURLM* Multi() const { return multi_.get(); }
-  // A copy of the template that has never done a transfer, sharing the context's
-  // TLS sessions; null when libcurl cannot make one. It must be out of the multi
-  // handle before it is freed.
-  EasyHandle NewTransfer() const;
+  // The handle an attempt performs, sharing the context's TLS sessions: the
+  // template where libcurl re-performs handles safely, otherwise a copy of it
+  // that has never done a transfer; null when libcurl cannot make the copy. It
+  // must be out of the multi handle before it is freed.
+  AttemptHandle HandleForAttempt() const;
   HandleState& State() { return *state_; }
   // Before an exchange: when a kept-alive connection has bytes to read (an answer
   // nobody asked for, or its end), every connection of the context is closed, so

@@ -102,7 +102,10 @@ bool TransferOptions::ApplyFixed() {
                  Set(CURLOPT_NOSIGNAL, 1L) &&
                  // An empty proxy text means "no proxy" to libcurl, whatever the environment says.
                  Set(CURLOPT_PROXY, static_cast<const void*>(settings_.fixed.proxy.c_str())) &&
-                 Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) && ApplyTls() && ApplyCallbacks();
+                 Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+                 // The path goes out as written: libcurl 8.x would otherwise drop
+                 // percent-encoded dot segments, and an id "%2E%2E" would name the parent.
+                 Set(CURLOPT_PATH_AS_IS, 1L) && ApplyTls() && ApplyCallbacks();
   if (!applied) return false;
   state_.fixed = settings_.fixed;
   state_.configured = true;

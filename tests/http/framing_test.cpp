@@ -1,6 +1,7 @@
 // Answers whose framing is malformed or ambiguous fail the exchange as malformed
-// instead of libcurl picking one reading: conflicting Content-Length values, and
-// a first header line folded onto the status line.
+// instead of libcurl picking one reading: conflicting Content-Length values, a
+// first header line folded onto the status line, and a status line without a
+// three-digit code (which libcurl versions read differently).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +56,44 @@ TEST_F(FramingTest, ConflictingOrFoldedHeadersAreMalformedAnswers) {
       EXPECT_EQ(BodyText(*outcome.response), "hello");
     }
   }
+}
+
+TEST_F(FramingTest, AStatusCodeIsExactlyThreeDigits) {
+  struct Case {
+    const char* statusLine;
+    uint32_t code;
+  } const cases[] = {
+      {"HTTP/1.1 20000 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 2000 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 20 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 200OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 2x0 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1  200 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 OK", Code::kMalformedAnswer},
+      {"HTTP/1.1 200 OK", 0},
+      {"HTTP/1.1 200", 0},
+      {"HTTP/1.0 404 Not Found", 0},
+  };
+  StartClient();
+  SessionPtr session = CreateSession();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statusLine);
+    RawServer server(
+        WriteThenClose(std::string(c.statusLine) + "\r\nContent-Length: 5\r\n\r\nhello"));
+    Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/status"));
+    EXPECT_EQ(outcome.completions, 1);
+    EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
+    EXPECT_EQ(c.code == 0, outcome.response != nullptr);
+  }
+}
+
+TEST_F(FramingTest, AnInterimAnswerWithABadCodeIsMalformedToo) {
+  StartClient();
+  SessionPtr session = CreateSession();
+  RawServer server(WriteThenClose(
+      "HTTP/1.1 1000 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
+  Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/interim"));
+  EXPECT_EQ(outcome.error.GetCode(), Code::kMalformedAnswer) << Message(outcome.error);
 }
 
 }  // namespace

@@ -18,6 +18,13 @@ using TestSupport::Peer;
 using TestSupport::RawServer;
 using TestSupport::SeenRequest;
 
+// An answer to a HEAD has no body: one would end the connection for libcurl 8.
+std::string AnswerTo(const SeenRequest& request, const std::string& body) {
+  std::string answer = HttpResponse(200, body);
+  if (request.method == "HEAD") answer.resize(answer.size() - body.size());
+  return answer;
+}
+
 // The first connection answers one request, reads the next one whole and closes
 // without answering; any later connection answers everything.
 RawServer::Script DiesAfterReadingTheSecondRequest() {
@@ -25,13 +32,13 @@ RawServer::Script DiesAfterReadingTheSecondRequest() {
   return [connections](Peer& peer) {
     const bool first = connections->fetch_add(1) == 0;
     SeenRequest request;
-    if (!peer.ReadRequest(request) || !peer.Write(HttpResponse(200, "first"))) return;
+    if (!peer.ReadRequest(request) || !peer.Write(AnswerTo(request, "first"))) return;
     if (first) {
       peer.ReadRequest(request);
       return;
     }
     while (peer.ReadRequest(request)) {
-      if (!peer.Write(HttpResponse(200, "again"))) return;
+      if (!peer.Write(AnswerTo(request, "again"))) return;
     }
   };
 }

@@ -67,7 +67,7 @@ TEST_F(FaultTest, BrokenExchangesFailWithTheTransportCause) {
       {"malformed chunked encoding",
        WriteThenClose(Head("Transfer-Encoding: chunked\r\n") + "ZZ\r\nabc\r\n0\r\n\r\n"),
        HttpCode::kTransferFailed},
-      {"not HTTP at all", WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"), HttpCode::kTransferFailed},
+      {"not HTTP at all", WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"), HttpCode::kMalformedAnswer},
       {"drip slower than the time-out",
        Drip(Head("Content-Length: 100000\r\n") + std::string(100000, ' '), 1, milliseconds(100)),
        HttpCode::kTimedOut},
