@@ -1,47 +1,88 @@
 #!/usr/bin/env bash
 # The whole test suite from a fresh clone: set-up, build, every test; then the same
-# suite under AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer, the
+# suite under AddressSanitizer + UndefinedBehaviorSanitizer, the plain suite and the
+# sanitized libhttp and integration tests again on the newest libcurl of this
+# release (its backports suite), the suite under ThreadSanitizer, the
 # integration tests under valgrind memcheck, each fuzz target for a short time, the
 # demo, the example host built against the installed package, and the benchmarks
 # built and run once (a check that they still work, never a judgement of speed).
 #
 #   scripts/test.sh            everything (what CI runs)
-#   scripts/test.sh default    only the plain build and its tests (also: asan, tsan,
-#                              valgrind, fuzz, demo, package, bench)
+#   scripts/test.sh default    only the plain build and its tests (also: asan,
+#                              backports, tsan, valgrind, fuzz, demo, package, bench)
+#
+# Every stage but backports runs on the system's libcurl. Where the backports
+# libcurl could not be fetched, that stage says so and is skipped, except in CI
+# (ASC_CI=1), where it fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(default asan tsan valgrind fuzz demo package bench)
+[ ${#stages[@]} -gt 0 ] || stages=(default asan backports tsan valgrind fuzz demo package bench)
 
 scripts/setup.sh
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+ubsan_options=print_stacktrace=1:halt_on_error=1
 
 build_preset() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j "$jobs"
 }
 
+# The libcurl a preset's programs load, as the command-line host reports it.
+say_libcurl() {
+  printf 'libcurl in use: %s\n' \
+    "$("build/$1/tools/cli/account-server-client" --version | grep '^libcurl/' | cut -d' ' -f1)"
+}
+
 stage_default() {
   step "build and test (default)"
   scripts/check-layers.py
   build_preset default
+  say_libcurl default
   ctest --preset default -j "$jobs"
 }
 
 stage_asan() {
   step "build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
   build_preset asan
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset asan -j "$jobs"
+  say_libcurl asan
+  ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=$ubsan_options ctest --preset asan -j "$jobs"
+}
+
+# The same builds on the newest libcurl of this release: what goes out and what
+# is accepted must not depend on which libcurl a host runs.
+stage_backports() {
+  step "build and test on the backports libcurl (default; asan: libhttp and integration)"
+  local libdir
+  if ! libdir=$(scripts/fetch-backports-libcurl.sh); then
+    if [ "${ASC_CI:-0}" = 1 ]; then
+      echo "test.sh: the backports libcurl cannot be fetched; CI needs it" >&2
+      return 1
+    fi
+    echo "test.sh: the backports libcurl cannot be fetched here; stage skipped"
+    return 0
+  fi
+  build_preset default
+  build_preset asan
+  (
+    export LD_LIBRARY_PATH="$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    say_libcurl default
+    ctest --preset default -j "$jobs"
+    say_libcurl asan
+    ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=$ubsan_options \
+      ctest --preset asan -j "$jobs" -L integration
+  )
 }
 
 stage_tsan() {
   step "build and test (ThreadSanitizer)"
   build_preset tsan
+  say_libcurl tsan
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     ctest --preset tsan -j "$jobs"
 }
@@ -49,6 +90,7 @@ stage_tsan() {
 stage_valgrind() {
   if [ -x scripts/valgrind.sh ]; then
     step "integration tests under valgrind memcheck"
+    say_libcurl default
     scripts/valgrind.sh
   fi
 }

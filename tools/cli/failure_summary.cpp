@@ -28,6 +28,7 @@ constexpr uint32_t kTimedOut = 0x0310000A;
 constexpr uint32_t kConnectFailed = 0x0310000B;
 constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
+constexpr uint32_t kMalformedAnswer = 0x03100010;
 // libcurl's codes in libhttp's "curlCode" parameter.
 constexpr uint64_t kCurlProxyNotResolved = 5;
 constexpr uint64_t kCurlHostNotResolved = 6;
@@ -136,6 +137,10 @@ bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subjec
   }
   if (FindCode(error, kResponseTooLarge) != nullptr) {
     summary.line = "the answer for " + subject.object + " is larger than the limit";
+    return true;
+  }
+  if (FindCode(error, kMalformedAnswer) != nullptr) {
+    summary.line = "the answer for " + subject.object + " is not well-formed HTTP";
     return true;
   }
   const ErrorRecordView& head = error.records.front();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/raw_server.h"
 
 namespace {
 
@@ -724,6 +725,19 @@ TEST(CliFailure, UnreachableServerHasItsOwnExitCode) {
   EXPECT_TRUE(Contains(result.err, "error 0x02950004")) << result.err;
   EXPECT_TRUE(Contains(result.err, "caused by 0x0310000B")) << result.err;
   EXPECT_FALSE(Contains(result.err, "unreachable-token-2718")) << result.err;
+}
+
+TEST(CliFailure, AnAnswerThatIsNotHttpIsAnUnexpectedAnswer) {
+  TestSupport::RawServer server(TestSupport::WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"));
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  const RunResult result =
+      RunCli({"tenant", "--id", "t"},
+             {{"ASC_BASE_URL", "http://" + address}, {"ASC_ACCESS_TOKEN", "raw-token-1414"}});
+  EXPECT_EQ(result.exitCode, 7);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+            "account-server-client: the answer for tenant 't' is not well-formed HTTP");
+  EXPECT_TRUE(Contains(result.err, "caused by 0x03100010")) << result.err;
+  EXPECT_FALSE(Contains(result.err, "raw-token-1414")) << result.err;
 }
 
 TEST_F(CliAgainstServer, RetriesByThePolicyAndLogsEachStep) {
