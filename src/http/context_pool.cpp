@@ -1,6 +1,7 @@
 // LIFO pool of transfer contexts.
 #include "context_pool.h"
 
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -21,12 +22,12 @@ std::unique_ptr<TransferContext> ContextPool::CheckOut() {
       size_t pick = idle_.size() - 1;
       const size_t stop = idle_.size() > kOwnContextSearch ? idle_.size() - kOwnContextSearch : 0;
       for (size_t i = idle_.size(); i > stop; --i) {
-        if (idle_[i - 1]->LastUser() == self) {
+        if (idle_[i - 1].context->LastUser() == self) {
           pick = i - 1;
           break;
         }
       }
-      std::unique_ptr<TransferContext> context = std::move(idle_[pick]);
+      std::unique_ptr<TransferContext> context = std::move(idle_[pick].context);
       idle_.erase(idle_.begin() + static_cast<std::ptrdiff_t>(pick));
       context->SetLastUser(self);
       return context;
@@ -37,20 +38,31 @@ std::unique_ptr<TransferContext> ContextPool::CheckOut() {
   return context;
 }
 
-void ContextPool::Return(std::unique_ptr<TransferContext> context, size_t maxIdle) {
+void ContextPool::Return(std::unique_ptr<TransferContext> context, size_t maxIdle,
+                         Clock::time_point now) {
   if (!context) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (idle_.size() < maxIdle) {
-    idle_.push_back(std::move(context));
-    return;
+  std::vector<IdleContext> expired;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (idle_.size() < kMostIdle) {
+      idle_.push_back(IdleContext{std::move(context), now});
+    }
+    // The least recently used come first; the load has not needed them lately.
+    size_t stale = 0;
+    while (idle_.size() - stale > maxIdle && now - idle_[stale].since >= kIdleLifetime) ++stale;
+    if (stale > 0) {
+      std::move(idle_.begin(), idle_.begin() + static_cast<std::ptrdiff_t>(stale),
+                std::back_inserter(expired));
+      idle_.erase(idle_.begin(), idle_.begin() + static_cast<std::ptrdiff_t>(stale));
+    }
   }
-  lock.unlock();
-  // Freed outside the lock: closing its connections may take a moment.
+  // Freed outside the lock: closing their connections may take a moment.
   context.reset();
+  expired.clear();
 }
 
 void ContextPool::Clear() {
-  std::vector<std::unique_ptr<TransferContext>> idle;
+  std::vector<IdleContext> idle;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     idle.swap(idle_);

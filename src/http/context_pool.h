@@ -3,9 +3,16 @@
 // back the context it used last when that one is among the most recent few: its
 // memory then stays with the thread (and its CPU cache), which spares the
 // allocator the cross-thread frees of libcurl's per-handle buffers.
+//
+// Up to maxIdle contexts stay idle for as long as the client lives. More are kept
+// (up to kMostIdle) while the host's load needs them: a context beyond maxIdle is
+// freed once it has been idle for kIdleLifetime. So a steady load of many threads
+// makes no new connection after its warm-up, and the pool shrinks back when the
+// load falls.
 #ifndef HTTP_CONTEXT_POOL_H
 #define HTTP_CONTEXT_POOL_H
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -19,16 +26,29 @@ namespace Library {
 
 class ContextPool {
  public:
+  using Clock = std::chrono::steady_clock;
+  // The bound on idle contexts, whatever the load: each may hold a connection.
+  static constexpr size_t kMostIdle = 512;
+  // How long a context beyond maxIdle may stay idle before it is freed.
+  static constexpr Clock::duration kIdleLifetime = std::chrono::seconds(30);
+
   // An idle context, or a new one; null when libcurl cannot make one.
   std::unique_ptr<TransferContext> CheckOut();
-  // Keeps context when fewer than maxIdle are idle; frees it otherwise.
-  void Return(std::unique_ptr<TransferContext> context, size_t maxIdle);
+  // Keeps context while fewer than kMostIdle are idle, and frees the contexts
+  // beyond maxIdle that have been idle for kIdleLifetime.
+  void Return(std::unique_ptr<TransferContext> context, size_t maxIdle,
+              Clock::time_point now = Clock::now());
   void Clear();
   size_t IdleCount() const;
 
  private:
+  struct IdleContext {
+    std::unique_ptr<TransferContext> context;
+    Clock::time_point since;
+  };
+
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<TransferContext>> idle_;  // the most recent last
+  std::vector<IdleContext> idle_;  // the most recent last
 };
 
 // A context checked out of a pool, given back (or freed, once discarded) when the

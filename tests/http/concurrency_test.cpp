@@ -90,42 +90,71 @@ TEST_F(ConcurrencyTest, KeepAliveConnectionIsReusedAcrossSessionsAndCalls) {
   EXPECT_EQ(server.Connections(), 1);
 }
 
-TEST_F(ConcurrencyTest, ConnectionsOfIdleContextsBeyondThePoolSizeAreClosed) {
-  // Two requests in flight at once need two contexts; a pool of one keeps only one
-  // of them, so the next two concurrent requests open one new connection.
-  Http::Client::Settings settings;
-  settings.poolSize = 1;
-  StartClient(settings);
-  std::mutex mutex;
-  std::condition_variable arrived;
-  int waiting = 0;
-  int round = 0;
-  RawServer server([&](Peer& connection) {
+// Holds every answer until `width` requests are in flight at once, so that each
+// round needs `width` contexts at the same time.
+class RoundServer {
+ public:
+  explicit RoundServer(int width)
+      : width_(width), server_([this](Peer& connection) { Answer(connection); }) {}
+  uint16_t Port() const { return server_.Port(); }
+  int Connections() const { return server_.Connections(); }
+
+ private:
+  void Answer(Peer& connection) {
     while (connection.ReadRequest()) {
-      std::unique_lock<std::mutex> lock(mutex);
-      // Hold each answer until both requests of the round have arrived.
-      int myRound = round;
-      if (++waiting == 2) {
-        waiting = 0;
-        ++round;
-        arrived.notify_all();
+      std::unique_lock<std::mutex> lock(mutex_);
+      const int myRound = round_;
+      if (++waiting_ == width_) {
+        waiting_ = 0;
+        ++round_;
+        arrived_.notify_all();
       } else {
-        arrived.wait(lock, [&] { return round != myRound; });
+        arrived_.wait(lock, [&] { return round_ != myRound; });
       }
       lock.unlock();
       connection.Write(HttpResponse(200, ""));
     }
-  });
-  for (int r = 0; r < 2; ++r) {
-    std::thread other([&] {
-      SessionPtr session = CreateSession();
-      EXPECT_FALSE(Send(*session, MakeRequest(Method::Get, server.Port(), "/")).error.IsFailure());
-    });
-    SessionPtr session = CreateSession();
-    EXPECT_FALSE(Send(*session, MakeRequest(Method::Get, server.Port(), "/")).error.IsFailure());
-    other.join();
   }
-  EXPECT_EQ(server.Connections(), 3);
+
+  const int width_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  int waiting_ = 0;
+  int round_ = 0;
+  RawServer server_;  // last: its connections use the members above
+};
+
+void SendRound(int threads, uint16_t port) {
+  std::vector<std::thread> senders;
+  for (int i = 0; i < threads; ++i) {
+    senders.emplace_back([port] {
+      SessionPtr session = CreateSession();
+      Outcome outcome = Send(*session, MakeRequest(Method::Get, port, "/"));
+      EXPECT_FALSE(outcome.error.IsFailure()) << Message(outcome.error);
+    });
+  }
+  for (std::thread& sender : senders) sender.join();
+}
+
+TEST_F(ConcurrencyTest, ASteadyLoadWiderThanThePoolMakesNoNewConnectionAfterItsWarmUp) {
+  // 256 calls at once need 256 contexts, four times the default pool size: after
+  // the first round every later one finds its contexts and connections idle.
+  const int kThreads = 256;
+  StartClient();
+  RoundServer server(kThreads);
+  SendRound(kThreads, server.Port());
+  ASSERT_EQ(server.Connections(), kThreads);
+  for (int round = 0; round < 2; ++round) SendRound(kThreads, server.Port());
+  EXPECT_EQ(server.Connections(), kThreads);
+}
+
+TEST_F(ConcurrencyTest, ContextsBeyondThePoolSizeAreKeptWhileTheLoadNeedsThem) {
+  Http::Client::Settings settings;
+  settings.poolSize = 1;
+  StartClient(settings);
+  RoundServer server(2);
+  for (int round = 0; round < 3; ++round) SendRound(2, server.Port());
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 }  // namespace
