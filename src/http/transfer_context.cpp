@@ -55,9 +55,9 @@ void TransferContext::NoteAnswer(std::string_view origin, const KeepAliveHint& k
   }
   // libcurl keeps a few connections per context; the oldest origin goes first.
   if (lastAnswers_.size() >= kMostOrigins) {
-    lastAnswers_.erase(std::min_element(
-        lastAnswers_.begin(), lastAnswers_.end(),
-        [](const LastAnswer& a, const LastAnswer& b) { return a.at < b.at; }));
+    lastAnswers_.erase(
+        std::min_element(lastAnswers_.begin(), lastAnswers_.end(),
+                         [](const LastAnswer& a, const LastAnswer& b) { return a.at < b.at; }));
   }
   lastAnswers_.push_back(LastAnswer{std::string(origin), now, keepAlive});
 }

@@ -22,6 +22,7 @@
 #include "connection_sockets.h"
 #include "effective_settings.h"
 #include "keep_alive_hint.h"
+#include "tls_alert_watch.h"
 
 namespace Http {
 namespace Library {
@@ -39,8 +40,10 @@ struct HandleState {
   std::string userAgent;     // the User-Agent option set, empty for none
   std::string customMethod;  // the custom method word set, empty for none
   char errorText[CURL_ERROR_SIZE] = {};
-  // Borrowed by the connections' socket callbacks, so it outlives the multi handle.
+  // Borrowed by the connections' socket and TLS callbacks, so they outlive the
+  // multi handle.
   ConnectionSockets sockets;
+  TlsAlertWatch tlsAlerts;
 };
 
 class TransferContext {
