@@ -1,7 +1,7 @@
 # Debian packages, one per install component of cmake/Install.cmake, built by CPack:
 #   cpack --config <build dir>/CPackConfig.cmake -B <output dir>
 #
-#   libaccount-server-client1     runtime       the shared libraries
+#   libaccount-server-client1     runtime       the shared libraries (C++ and C interfaces)
 #   libaccount-server-client-dev  development   headers, CMake package, pkg-config file, .so
 #   account-server-client-tools   tools         CLI, local account server and their files
 #
@@ -50,13 +50,16 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION net)
 cpack_add_component(runtime DISPLAY_NAME "Account server client library"
   DESCRIPTION "account server client library
 libaccount_server_client.so.1 gives a host program a small C interface to an account
-server's REST API and to an OAuth 2.0 client-credentials token endpoint. Its private
-libraries (HTTP client on libcurl, logging) are in a directory of their own.")
+server's REST API and to an OAuth 2.0 client-credentials token endpoint, and
+libaccount_server_client_c.so.1 the same with C types only, for C hosts and foreign
+function interfaces. Its private libraries (HTTP client on libcurl, logging) are in a
+directory of their own.")
 cpack_add_component(development DISPLAY_NAME "Account server client library: development files"
   DEPENDS runtime
   DESCRIPTION "account server client library - development files
-Headers, the CMake package AccountServerClient, the pkg-config file
-account_server_client and the linker names for building host programs.")
+Headers, the CMake package AccountServerClient, the pkg-config files
+account_server_client and account_server_client_c and the linker names for building
+host programs.")
 set(CPACK_COMPONENTS_ALL runtime development)
 if(TARGET account-server-client)
   cpack_add_component(tools DISPLAY_NAME "Account server client tools" DEPENDS runtime
