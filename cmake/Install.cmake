@@ -6,6 +6,7 @@
 #   runtime      libaccount_server_client.so.1, the C interface libaccount_server_client_c.so.1
 #                and the private libraries
 #   development  headers, the .so linker names, the CMake package, the pkg-config file
+#   python       the Python package (python/account_server_client), for Debian's python3
 #   tools        whatever tools/*/CMakeLists.txt installs (the root CMakeLists.txt makes
 #                it their default component): CLI, local server, their data, and man
 #                pages or completion files when they come
@@ -70,5 +71,11 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client_c.pc.in
 install(FILES ${CMAKE_BINARY_DIR}/account_server_client.pc
   ${CMAKE_BINARY_DIR}/account_server_client_c.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# Pure Python: the path Debian's python3 reads below /usr, with lib/ as it is (not the
+# multiarch libdir), where the package also finds the C library of its prefix.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/account_server_client
+  DESTINATION lib/python3/dist-packages COMPONENT python
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 
 include(Packaging)
