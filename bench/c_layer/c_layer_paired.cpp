@@ -125,10 +125,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < options.blocks; ++i) {
     // Alternate which goes first, so that neither always follows the other.
     const bool cxxFirst = i % 2 == 0;
-    const Block first = cxxFirst ? RunBlock(options.blockCalls, viaCxx)
-                                 : RunBlock(options.blockCalls, viaC);
-    const Block second = cxxFirst ? RunBlock(options.blockCalls, viaC)
-                                  : RunBlock(options.blockCalls, viaCxx);
+    const Block first =
+        cxxFirst ? RunBlock(options.blockCalls, viaCxx) : RunBlock(options.blockCalls, viaC);
+    const Block second =
+        cxxFirst ? RunBlock(options.blockCalls, viaC) : RunBlock(options.blockCalls, viaCxx);
     const Block& cxx = cxxFirst ? first : second;
     const Block& c = cxxFirst ? second : first;
     cxxCpu.push_back(cxx.cpu);
