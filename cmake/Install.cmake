@@ -3,8 +3,10 @@
 #
 # Every file belongs to one install component, and each component is one Debian
 # package (cmake/Packaging.cmake):
-#   runtime      libaccount_server_client.so.1 and the private libraries
+#   runtime      libaccount_server_client.so.1, the C interface libaccount_server_client_c.so.1
+#                and the private libraries
 #   development  headers, the .so linker names, the CMake package, the pkg-config file
+#   python       the Python package (python/account_server_client), for Debian's python3
 #   tools        whatever tools/*/CMakeLists.txt installs (the root CMakeLists.txt makes
 #                it their default component): CLI, local server, their data, and man
 #                pages or completion files when they come
@@ -24,13 +26,15 @@ set(ASC_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/account_server_client)
 file(RELATIVE_PATH ASC_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(account_server_client PROPERTIES
   INSTALL_RPATH "$ORIGIN/account_server_client")
+# The C interface sits beside the library it calls.
+set_target_properties(account_server_client_c PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(http logging PROPERTIES INSTALL_RPATH "$ORIGIN")
 if(TARGET account-server-client)
   set_target_properties(account-server-client PROPERTIES INSTALL_RPATH
     "$ORIGIN/${ASC_BIN_TO_LIB};$ORIGIN/${ASC_BIN_TO_LIB}/account_server_client")
 endif()
 
-install(TARGETS account_server_client EXPORT AccountServerClientTargets
+install(TARGETS account_server_client account_server_client_c EXPORT AccountServerClientTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # Hosts link these two: liblx_supp owns Common::Error's vtable, liblogging has
@@ -62,7 +66,16 @@ install(FILES ${CMAKE_BINARY_DIR}/AccountServerClientConfig.cmake
 file(RELATIVE_PATH ASC_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client.pc.in
   ${CMAKE_BINARY_DIR}/account_server_client.pc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/account_server_client_c.pc.in
+  ${CMAKE_BINARY_DIR}/account_server_client_c.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/account_server_client.pc
+  ${CMAKE_BINARY_DIR}/account_server_client_c.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# Pure Python: the path Debian's python3 reads below /usr, with lib/ as it is (not the
+# multiarch libdir), where the package also finds the C library of its prefix.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/account_server_client
+  DESTINATION lib/python3/dist-packages COMPONENT python
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 
 include(Packaging)

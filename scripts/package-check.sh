@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the installed product, as a user gets it:
+# Checks the installed product, as a user gets it (C++ library, C interface, Python package):
 #  1. `cmake --install` of the default build into a scratch prefix;
 #  2. the Debian packages CPack builds from it, their contents and control fields, unpacked
 #     (dpkg -x) into a scratch root.
@@ -44,13 +44,22 @@ check_library() {
   [ "$exported" = "$expected" ] || fail "libaccount_server_client.so.1 exports: $exported"
   ldd "$1/libaccount_server_client.so.1" | grep -q 'not found' && fail "unresolved: $(ldd "$1/libaccount_server_client.so.1")"
   echo "package: the library exports the 13 functions at ACCOUNT_SERVER_CLIENT_1"
+  # The C interface: exactly the asc_* functions c_client.h declares, at its own version.
+  declared=$(grep -oE '^ASC_C_API [^(]*\basc_[a-z_]+\(' include/account_server/c_client.h |
+    grep -oE 'asc_[a-z_]+\($' | tr -d '(' | sort -u)
+  exported=$(nm -D --defined-only "$1/libaccount_server_client_c.so.1" | awk '{print $3}' | sort)
+  expected=$( (echo ACCOUNT_SERVER_CLIENT_C_1; sed 's/$/@@ACCOUNT_SERVER_CLIENT_C_1/' <<<"$declared") | sort)
+  [ "$exported" = "$expected" ] || fail "libaccount_server_client_c.so.1 exports: $exported"
+  ldd "$1/libaccount_server_client_c.so.1" | grep -q 'not found' && fail "unresolved: $(ldd "$1/libaccount_server_client_c.so.1")"
+  echo "package: the C interface exports its $(wc -l <<<"$declared") functions at ACCOUNT_SERVER_CLIENT_C_1"
 }
 
 # check_layout LIBDIR: only the public library is in the public libdir; the private ones
 # are in its account_server_client/ directory.
 check_layout() {
   local stray
-  stray=$(find "$1" -maxdepth 1 -name '*.so*' ! -name 'libaccount_server_client.so*' -printf '%f ')
+  stray=$(find "$1" -maxdepth 1 -name '*.so*' ! -name 'libaccount_server_client.so*' \
+    ! -name 'libaccount_server_client_c.so*' -printf '%f ')
   [ -z "$stray" ] || fail "private libraries in the public libdir: $stray"
   for lib in libhttp liblogging liblx_supp; do
     [ -e "$1/account_server_client/$lib.so.1" ] || fail "$lib.so.1 is not in $1/account_server_client"
@@ -134,7 +143,45 @@ CMAKE
     --base-url "$base_url" --id "$tenant")
   echo "package ($label): CLI: ${output//$'\n'/; }"
   case "$output" in "name: "*) ;; *) fail "unexpected output of the installed CLI" ;; esac
+  check_c_and_python "$label" "$prefix" "$libdir" "$base_url"
   stop_server
+}
+
+# check_c_and_python LABEL PREFIX LIBDIR BASE_URL: the C example of docs/c-interface.md,
+# built as C99 with pkg-config and with find_package, and the installed Python package,
+# which must find the installed C library by itself.
+check_c_and_python() {
+  local label=$1 prefix=$2 libdir=$3 base_url=$4 out="$work/c-$1" output
+  mkdir -p "$out/cmake"
+  python3 -c 'import re,sys; print(max(re.findall(r"^```c\n(.*?)^```", open(sys.argv[1]).read(), re.S | re.M), key=len), end="")' \
+    docs/c-interface.md >"$out/cmake/example.c"
+  local flags
+  flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs account_server_client_c)
+  # shellcheck disable=SC2086 # the flags are words
+  gcc -std=c99 -pedantic -Wall -Wextra -Werror "$out/cmake/example.c" -o "$out/pkg-example" $flags
+  cat >"$out/cmake/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(c_example LANGUAGES C)
+find_package(AccountServerClient 1 REQUIRED)
+add_executable(c-example example.c)
+set_target_properties(c-example PROPERTIES C_STANDARD 99)
+target_link_libraries(c-example PRIVATE AccountServerClient::account_server_client_c)
+CMAKE
+  cmake -S "$out/cmake" -B "$out/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$out/cmake-build" >/dev/null
+  for example in "$out/pkg-example" "$out/cmake-build/c-example"; do
+    output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
+    grep -q "^tenant $tenant: name=" <<<"$output" || fail "unexpected output of $example: $output"
+  done
+  echo "package ($label): the C example, built with pkg-config and find_package, runs"
+  output=$(cd "$work" && env -u ASC_C_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" \
+    ASC_LOG_LEVEL=9 /usr/bin/python3 -c '
+import sys, account_server_client as asc
+with asc.Client() as client:
+    print(asc.version(), client.get_tenant_info(base_url=sys.argv[1], tenant_id=sys.argv[2],
+                                                access_token=sys.argv[3]).name)
+' "$base_url" "$tenant" "$token") || fail "the installed Python package failed"
+  echo "package ($label): Python: $output"
 }
 
 # --- 1. cmake --install into a scratch prefix ---
@@ -151,7 +198,8 @@ cpack --config build/default/CPackConfig.cmake -B "$work/debs" >"$work/cpack.log
 runtime_deb=$(echo "$work"/debs/libaccount-server-client1_*.deb)
 dev_deb=$(echo "$work"/debs/libaccount-server-client-dev_*.deb)
 tools_deb=$(echo "$work"/debs/account-server-client-tools_*.deb)
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do [ -f "$deb" ] || fail "missing $deb"; done
+python_deb=$(echo "$work"/debs/python3-account-server-client_*_all.deb)
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do [ -f "$deb" ] || fail "missing $deb"; done
 
 # deb_files DEB: the files and links of a package, as paths below /usr.
 deb_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort; }
@@ -165,39 +213,44 @@ expect_files() {
 }
 L=$libdir_name
 expect_files "$runtime_deb" "$L/libaccount_server_client.so.1" "$L/account_server_client/libhttp.so.1" \
-  "$L/account_server_client/liblogging.so.1" "$L/account_server_client/liblx_supp.so.1"
+  "$L/account_server_client/liblogging.so.1" "$L/account_server_client/liblx_supp.so.1" \
+  "$L/libaccount_server_client_c.so.1"
 expect_files "$dev_deb" include/account_server/client.h include/account_server/version.h \
   include/account_server/error_codes.h include/account_server/logging/logging.h \
   "$L/libaccount_server_client.so" "$L/account_server_client/liblogging.so" \
   "$L/account_server_client/liblx_supp.so" "$L/pkgconfig/account_server_client.pc" \
-  "$L/cmake/AccountServerClient/AccountServerClientConfig.cmake"
+  "$L/cmake/AccountServerClient/AccountServerClientConfig.cmake" \
+  include/account_server/c_client.h "$L/libaccount_server_client_c.so" \
+  "$L/pkgconfig/account_server_client_c.pc"
 expect_files "$tools_deb" bin/account-server-client bin/asc-local-server
+expect_files "$python_deb" lib/python3/dist-packages/account_server_client/__init__.py \
+  lib/python3/dist-packages/account_server_client/py.typed
 # Shared objects only in the runtime package, linker names only in the -dev package, and
 # nothing but the public library directly in the public libdir.
 deb_files "$dev_deb" | grep -E '\.so\.' && fail "the -dev package holds a shared object"
 deb_files "$runtime_deb" | grep -E '\.so$' && fail "the runtime package holds a linker name"
 cat <(deb_files "$runtime_deb") <(deb_files "$dev_deb") | grep -E "^$L/[^/]*\.so" \
-  | grep -v "^$L/libaccount_server_client\.so" && fail "a private library in the public libdir"
+  | grep -Ev "^$L/libaccount_server_client(_c)?\.so" && fail "a private library in the public libdir"
 # Together the packages hold exactly what cmake --install installs: no file is left out.
 diff <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) \
-  <(for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do deb_files "$deb"; done | sort) \
+  <(for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do deb_files "$deb"; done | sort) \
   || fail "the packages and the install differ (above: < install only, > packages only)"
 
 # Control fields: the -dev and tools packages need this very runtime package; the
 # runtime package's dependencies come from dpkg-shlibdeps, and its shlibs file names it.
 pin="libaccount-server-client1 (= $version-1)"
-for deb in "$dev_deb" "$tools_deb"; do
+for deb in "$dev_deb" "$tools_deb" "$python_deb"; do
   dpkg-deb -f "$deb" Depends | grep -qF "$pin" || fail "$(basename "$deb") does not depend on $pin"
 done
 dpkg-deb -f "$runtime_deb" Depends | grep -q 'libcurl4' || fail "no shared-library dependencies: $(dpkg-deb -f "$runtime_deb" Depends)"
 dpkg-deb -I "$runtime_deb" shlibs | grep -qx "libaccount_server_client 1 libaccount-server-client1 (>= $version-1)" \
   || fail "the runtime package's shlibs file: $(dpkg-deb -I "$runtime_deb" shlibs)"
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do
   echo "package: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
 scratch_root="$work/root"
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb"; do dpkg -x "$deb" "$scratch_root"; done
+for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do dpkg -x "$deb" "$scratch_root"; done
 check_library "$scratch_root/usr/$libdir_name"
 check_tree debs "$scratch_root/usr" "$scratch_root/usr/$libdir_name"
 

@@ -18,6 +18,8 @@ class ConnectionSockets {
   // True when a socket has something to read (data, end of file or an error).
   // An idle kept-alive connection should have nothing.
   bool AnyReadable() const;
+  // True when the context has no connection.
+  bool Empty() const { return sockets_.empty(); }
   // After the connections were dropped without the close callback.
   void Forget() { sockets_.clear(); }
 

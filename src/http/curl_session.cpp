@@ -11,6 +11,7 @@
 #include "exchange.h"
 #include "finished_job.h"
 #include "http_client.h"
+#include "send_once_guard.h"
 #include "settings_check.h"
 #include "sites.h"
 #include "transport_error.h"
@@ -39,7 +40,7 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
                      "libcurl could not make a transfer.");
   }
   // Before Stop can see the multi handle, which this may replace.
-  if (!context->DropConnectionsWithUnreadBytes()) {
+  if (!context->DropConnectionsThatMayBeClosing(OriginOf(plan.url), SentOnce(plan.code))) {
     lease.Discard();
     return MakeError(Sites::kConnectionsNotRenewed, Code::kSetupFailed,
                      "libcurl could not make a transfer.");

@@ -188,10 +188,15 @@ std::string ProxySummary(CURL* easy, CURLcode code, const std::string& proxy) {
 
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
                              const ResponseCollector& collector, const SendOnceGuard& guard,
-                             const char* detail, const std::string& url, const std::string& proxy) {
+                             const TlsAlertWatch& tlsAlerts, const char* detail,
+                             const std::string& url, const std::string& proxy) {
   if (result.multiFailed || !result.finished) {
     return MakeError(Sites::kTransferNotRun, Code::kSetupFailed,
                      "libcurl could not run the transfer.");
+  }
+  // A refusal by TLS, even one that came after the handshake, on the first read.
+  if (tlsAlerts.FatalAlertReceived()) {
+    return CurlFailure(Sites::kTlsAlert, Code::kTlsFailed, result.code, detail, url);
   }
   if (guard.ResendRefused()) {
     return CurlFailure(Sites::kNotResent, Code::kNotResent, result.code,
@@ -253,6 +258,7 @@ class Attempts {
     for (int attempt = 1;; ++attempt) {
       collector_.Reset();
       guard_.Reset(plan_.code);
+      context_.State().tlsAlerts.Reset();
       TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
                               collector_, guard_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
@@ -267,6 +273,7 @@ class Attempts {
       AttemptResult result = Drive(context_.Multi(), easy.get(), transfer_);
       if (!result.finished && transfer_.stop) return StoppedFailure(plan_.url);
       if (result.finished && result.code == CURLE_OK) {
+        context_.NoteAnswer(OriginOf(plan_.url), collector_.KeepAlive());
         response = collector_.TakeResponse(StatusCode(easy.get()));
         return Common::Error();
       }
@@ -274,8 +281,8 @@ class Attempts {
                    RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
                    MayRetry(easy.get(), result.code);
       if (!again) {
-        return AttemptFailure(easy.get(), result, collector_, guard_, options.ErrorText(),
-                              plan_.url, settings_.fixed.proxy);
+        return AttemptFailure(easy.get(), result, collector_, guard_, context_.State().tlsAlerts,
+                              options.ErrorText(), plan_.url, settings_.fixed.proxy);
       }
     }
   }

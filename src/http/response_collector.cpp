@@ -14,11 +14,12 @@ namespace {
 
 constexpr size_t kHeaderReserve = 512;
 constexpr std::string_view kContentLength = "content-length:";
+constexpr std::string_view kKeepAlive = "keep-alive:";
 
-bool IsContentLength(std::string_view line) {
+bool IsField(std::string_view line, std::string_view name) {
   // The colon's place rules out almost every other field before the comparison.
-  return line.size() >= kContentLength.size() && line[kContentLength.size() - 1] == ':' &&
-         strncasecmp(line.data(), kContentLength.data(), kContentLength.size()) == 0;
+  return line.size() >= name.size() && line[name.size() - 1] == ':' &&
+         strncasecmp(line.data(), name.data(), name.size()) == 0;
 }
 
 // RFC 9112 section 6.3: differing lengths leave the end of the body open, so
@@ -71,10 +72,12 @@ bool ResponseCollector::OnFieldLine(std::string_view line) {
   // 5.2 allows it nowhere there).
   const bool folded = !line.empty() && (line[0] == ' ' || line[0] == '\t');
   if ((folded && headerLines_.empty()) ||
-      (IsContentLength(line) && !SameLengths(line.substr(kContentLength.size()), contentLength_))) {
+      (IsField(line, kContentLength) &&
+       !SameLengths(line.substr(kContentLength.size()), contentLength_))) {
     malformed_ = true;
     return false;
   }
+  if (IsField(line, kKeepAlive)) keepAlive_ = KeepAliveHint::Parse(line.substr(kKeepAlive.size()));
   // One block for the whole section instead of growing it line by line.
   if (headerLines_.capacity() < kHeaderReserve) headerLines_.reserve(kHeaderReserve);
   headerLines_.append(line.data(), line.size());
@@ -84,6 +87,7 @@ bool ResponseCollector::OnFieldLine(std::string_view line) {
 void ResponseCollector::OnStatusLine(std::string_view line) {
   headerLines_.clear();
   contentLength_.clear();
+  keepAlive_ = KeepAliveHint();
   sawStatus_ = true;
   status_ = StatusLine();
   status_.version = line.compare(0, 8, "HTTP/1.0") == 0 ? Version::Http10 : Version::Http11;
@@ -112,6 +116,7 @@ void ResponseCollector::Reset() {
   badStatusLine_ = false;
   sawStatus_ = false;
   contentLength_.clear();
+  keepAlive_ = KeepAliveHint();
   status_ = StatusLine();
   headerLines_.clear();
   body_.clear();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keep_alive_hint.h"
 #include "received_response.h"
 
 namespace Http {
@@ -33,6 +34,8 @@ class ResponseCollector {
   bool Malformed() const { return malformed_; }
   // True when a status line's code is not three digits.
   bool BadStatusLine() const { return badStatusLine_; }
+  // What the latest header section's Keep-Alive field said.
+  const KeepAliveHint& KeepAlive() const { return keepAlive_; }
   // True after a status line and before any field line of its section.
   bool AtFirstFieldLine() const { return sawStatus_ && headerLines_.empty(); }
   // Forgets everything, for a new attempt.
@@ -54,7 +57,8 @@ class ResponseCollector {
   bool sawStatus_ = false;
   StatusLine status_;
   std::string contentLength_;  // the section's Content-Length value, empty before one
-  std::string headerLines_;    // the field lines of the latest section, as received
+  KeepAliveHint keepAlive_;
+  std::string headerLines_;  // the field lines of the latest section, as received
   std::vector<uint8_t> body_;
 };
 

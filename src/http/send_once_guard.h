@@ -10,13 +10,16 @@
 namespace Http {
 namespace Library {
 
+// True for the methods whose request goes out at most once per attempt.
+inline bool SentOnce(Method method) { return method != Method::Get && method != Method::Head; }
+
 class SendOnceGuard {
  public:
   // For a new attempt of a request with this method.
   void Reset(Method method) {
     sends_ = 0;
     resendRefused_ = false;
-    resendAllowed_ = method == Method::Get || method == Method::Head;
+    resendAllowed_ = !SentOnce(method);
   }
   // True when the attempt was aborted because libcurl was about to send again.
   bool ResendRefused() const { return resendRefused_; }

@@ -44,6 +44,7 @@ constexpr Common::LineTag kStopNotRunning = Common::SiteTag(kHttpClient, "Stop",
 
 // exchange
 constexpr Common::LineTag kTransferNotRun = Common::SiteTag(kExchange, "AttemptFailure", 192);
+constexpr Common::LineTag kTlsAlert = Common::SiteTag(kExchange, "AttemptFailure", 193);
 constexpr Common::LineTag kNotResent = Common::SiteTag(kExchange, "AttemptFailure", 195);
 constexpr Common::LineTag kResponseTooLarge = Common::SiteTag(kExchange, "AttemptFailure", 199);
 constexpr Common::LineTag kConflictingFraming = Common::SiteTag(kExchange, "AttemptFailure", 203);

@@ -1,8 +1,16 @@
 // Making the handles of a transfer context, and the easy handle of an attempt.
 #include "transfer_context.h"
 
+#include <algorithm>
+
 namespace Http {
 namespace Library {
+namespace {
+
+// The origins whose last answer a context remembers.
+constexpr size_t kMostOrigins = 8;
+
+}  // namespace
 
 std::unique_ptr<TransferContext> TransferContext::Create() {
   EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
@@ -23,12 +31,62 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
 
-bool TransferContext::DropConnectionsWithUnreadBytes() {
-  if (!state_->sockets.AnyReadable()) return true;
+std::string_view OriginOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  return std::string_view(url).substr(0, url.find_first_of("/?", scheme + 3));
+}
+
+const TransferContext::LastAnswer* TransferContext::LastAnswerFrom(std::string_view origin) const {
+  for (const LastAnswer& answer : lastAnswers_) {
+    if (answer.origin == origin) return &answer;
+  }
+  return nullptr;
+}
+
+void TransferContext::NoteAnswer(std::string_view origin, const KeepAliveHint& keepAlive,
+                                 Clock::time_point now) {
+  for (LastAnswer& answer : lastAnswers_) {
+    if (answer.origin == origin) {
+      answer.at = now;
+      answer.keepAlive = keepAlive;
+      return;
+    }
+  }
+  // libcurl keeps a few connections per context; the oldest origin goes first.
+  if (lastAnswers_.size() >= kMostOrigins) {
+    lastAnswers_.erase(
+        std::min_element(lastAnswers_.begin(), lastAnswers_.end(),
+                         [](const LastAnswer& a, const LastAnswer& b) { return a.at < b.at; }));
+  }
+  lastAnswers_.push_back(LastAnswer{std::string(origin), now, keepAlive});
+}
+
+bool TransferContext::MayBeClosing(std::string_view origin, bool sentOnce,
+                                   Clock::time_point now) const {
+  const LastAnswer* last = LastAnswerFrom(origin);
+  // A connection that got no answer yet (its exchange failed) has no known age.
+  if (last == nullptr) return sentOnce;
+  const Clock::duration idle = now - last->at;
+  const KeepAliveHint& keepAlive = last->keepAlive;
+  if (keepAlive.maxRequests == 0) return true;
+  // A second's margin, as the server's timer starts a little before our clock.
+  if (keepAlive.timeoutSeconds >= 0 &&
+      idle >= std::chrono::seconds(keepAlive.timeoutSeconds) - std::chrono::seconds(1)) {
+    return true;
+  }
+  return sentOnce && idle > kSendOnceIdleLimit;
+}
+
+bool TransferContext::DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
+                                                      Clock::time_point now) {
+  if (state_->sockets.Empty()) return true;
+  if (!MayBeClosing(origin, sentOnce, now) && !state_->sockets.AnyReadable()) return true;
   // libcurl has no call to close one cached connection: a new multi handle
   // starts with an empty cache, and freeing the old one closes its connections.
   multi_.reset();
   state_->sockets.Forget();
+  lastAnswers_.clear();
   multi_.reset(curl_multi_init());
   return multi_ != nullptr;
 }

@@ -12,12 +12,17 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "connection_sockets.h"
 #include "effective_settings.h"
+#include "keep_alive_hint.h"
+#include "tls_alert_watch.h"
 
 namespace Http {
 namespace Library {
@@ -35,12 +40,15 @@ struct HandleState {
   std::string userAgent;     // the User-Agent option set, empty for none
   std::string customMethod;  // the custom method word set, empty for none
   char errorText[CURL_ERROR_SIZE] = {};
-  // Borrowed by the connections' socket callbacks, so it outlives the multi handle.
+  // Borrowed by the connections' socket and TLS callbacks, so they outlive the
+  // multi handle.
   ConnectionSockets sockets;
+  TlsAlertWatch tlsAlerts;
 };
 
 class TransferContext {
  public:
+  using Clock = std::chrono::steady_clock;
   using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
   // Owns a copy of the template, or only borrows the template itself.
   using AttemptHandle = std::unique_ptr<CURL, void (*)(CURL*)>;
@@ -60,11 +68,20 @@ class TransferContext {
   // must be out of the multi handle before it is freed.
   AttemptHandle HandleForAttempt() const;
   HandleState& State() { return *state_; }
-  // Before an exchange: when a kept-alive connection has bytes to read (an answer
-  // nobody asked for, or its end), every connection of the context is closed, so
-  // that none of them is reused. False when no new multi handle could be made;
-  // the context is then unusable.
-  bool DropConnectionsWithUnreadBytes();
+  // Before an exchange to origin ("scheme://host:port"): every connection of the
+  // context is closed, so that none of them is reused, when one may be closing
+  // or holds what nobody asked for: a kept-alive connection has bytes to read
+  // (an unasked answer, or its end); the origin's last answer said, in its
+  // Keep-Alive field, that the connection is at its last request or less than a
+  // second from its idle time-out; or a request that goes out once would find
+  // the origin's connection idle for longer than kSendOnceIdleLimit (or of
+  // unknown age). False when no new multi handle could be made; the context is
+  // then unusable.
+  bool DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
+                                       Clock::time_point now = Clock::now());
+  // After an exchange with origin that got an answer: what it said of its connection.
+  void NoteAnswer(std::string_view origin, const KeepAliveHint& keepAlive,
+                  Clock::time_point now = Clock::now());
   // The thread that checked the context out last.
   std::thread::id LastUser() const { return lastUser_; }
   void SetLastUser(std::thread::id user) { lastUser_ = user; }
@@ -79,14 +96,34 @@ class TransferContext {
         multi_(std::move(multi)),
         template_(std::move(easy)) {}
 
+  bool MayBeClosing(std::string_view origin, bool sentOnce, Clock::time_point now) const;
+
   // The template goes before the multi, the multi (and its connections) before
   // the TLS sessions, and all of them before the state they borrow from.
   std::unique_ptr<HandleState> state_;
   ShareHandle share_;
   MultiHandle multi_;
   EasyHandle template_;
+  // The last answer from each origin the context's connections lead to.
+  struct LastAnswer {
+    std::string origin;
+    Clock::time_point at;
+    KeepAliveHint keepAlive;
+  };
+  const LastAnswer* LastAnswerFrom(std::string_view origin) const;
+
   std::thread::id lastUser_;
+  std::vector<LastAnswer> lastAnswers_;  // one or two entries: a search is cheapest
 };
+
+// "scheme://host[:port]" of a URL as libhttp builds it.
+std::string_view OriginOf(const std::string& url);
+
+// How long a kept-alive connection may have been idle for a request that goes
+// out once (not GET or HEAD): a server may close it at the moment the request
+// arrives, and such a request is not sent again. Servers close idle connections
+// after 1 s at the shortest in common configurations (5 s for Node.js and Apache).
+constexpr TransferContext::Clock::duration kSendOnceIdleLimit = std::chrono::milliseconds(500);
 
 }  // namespace Library
 }  // namespace Http

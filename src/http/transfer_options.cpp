@@ -41,34 +41,6 @@ bool TransferOptions::Refused(CURLoption option) {
   return false;
 }
 
-bool TransferOptions::Set(CURLoption option, long value) {
-  return curl_easy_setopt(easy_, option, value) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::SetLarge(CURLoption option, curl_off_t value) {
-  return curl_easy_setopt(easy_, option, value) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::Set(CURLoption option, const void* value) {
-  return curl_easy_setopt(easy_, option, value) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::Set(CURLoption option, DataCallback callback) {
-  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::Set(CURLoption option, BeforeSendCallback callback) {
-  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::Set(CURLoption option, OpenSocketCallback callback) {
-  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
-}
-
-bool TransferOptions::Set(CURLoption option, CloseSocketCallback callback) {
-  return curl_easy_setopt(easy_, option, callback) == CURLE_OK || Refused(option);
-}
-
 bool TransferOptions::SetText(CURLoption option, const std::string& value) {
   return value.empty() || Set(option, static_cast<const void*>(value.c_str()));
 }
@@ -120,7 +92,7 @@ bool TransferOptions::ApplyMethodAndBody() {
     const void* data = body_.data != nullptr ? body_.data : "";
     // NOBODY off first: a HEAD before would otherwise stay a HEAD.
     if (!Set(CURLOPT_NOBODY, 0L) ||
-        !SetLarge(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size)) ||
+        !Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_.size)) ||
         !Set(CURLOPT_POSTFIELDS, data)) {
       return false;
     }
@@ -221,8 +193,14 @@ bool TransferOptions::ApplyCallbacks() {
          // Every request, whatever its method: libhttp cannot know which may be
          // repeated, and the caller re-tries by its own rules.
          Set(CURLOPT_PREREQFUNCTION, &SendOnceGuard::BeforeSend) &&
-         SetLarge(CURLOPT_MAXFILESIZE_LARGE,
-                  static_cast<curl_off_t>(settings_.fixed.bodyLimitBytes));
+         Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.fixed.bodyLimitBytes)) &&
+         ApplyTlsAlertWatch();
+}
+
+bool TransferOptions::ApplyTlsAlertWatch() {
+  if (!TlsAlertWatch::Available()) return true;
+  return Set(CURLOPT_SSL_CTX_FUNCTION, &TlsAlertWatch::OnNewTlsContext) &&
+         Set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&state_.tlsAlerts));
 }
 
 }  // namespace Library

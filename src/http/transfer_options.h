@@ -9,12 +9,14 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "effective_settings.h"
 #include "request_body_stream.h"
 #include "request_plan.h"
 #include "response_collector.h"
 #include "send_once_guard.h"
+#include "tls_alert_watch.h"
 #include "transfer_context.h"
 
 namespace Http {
@@ -37,18 +39,15 @@ class TransferOptions {
   const char* ErrorText() const { return state_.errorText; }
 
  private:
-  bool Set(CURLoption option, long value);
-  bool SetLarge(CURLoption option, curl_off_t value);
-  bool Set(CURLoption option, const void* value);
+  // Every option takes a long, a curl_off_t, a pointer or a callback; an int
+  // would be read as a long by libcurl's variadic setter.
+  template <typename Value>
+  bool Set(CURLoption option, Value value) {
+    static_assert(std::is_same_v<Value, long> || std::is_pointer_v<Value>,
+                  "libcurl options take a long, a curl_off_t or a pointer");
+    return curl_easy_setopt(easy_, option, value) == CURLE_OK || Refused(option);
+  }
   bool SetText(CURLoption option, const std::string& value);
-  using DataCallback = size_t (*)(char*, size_t, size_t, void*);
-  bool Set(CURLoption option, DataCallback callback);
-  using BeforeSendCallback = int (*)(void*, char*, char*, int, int);
-  bool Set(CURLoption option, BeforeSendCallback callback);
-  using OpenSocketCallback = curl_socket_t (*)(void*, curlsocktype, curl_sockaddr*);
-  bool Set(CURLoption option, OpenSocketCallback callback);
-  using CloseSocketCallback = int (*)(void*, curl_socket_t);
-  bool Set(CURLoption option, CloseSocketCallback callback);
   bool Refused(CURLoption option);
   bool ApplyFixed();
   bool ApplyMethodAndBody();
@@ -58,6 +57,7 @@ class TransferOptions {
   bool ApplyUserAgent();
   bool ApplyTls();
   bool ApplyCallbacks();
+  bool ApplyTlsAlertWatch();
 
   CURL* easy_;
   HandleState& state_;

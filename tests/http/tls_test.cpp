@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "libhttp_support.h"
+#include "support/child_process.h"
 #include "support/test_certificates.h"
 
 namespace HttpTest {
@@ -126,6 +129,64 @@ TEST_F(TlsTest, ClientCertificateIsPresentedWhenConfigured) {
   EXPECT_EQ(BodyText(*outcome.response), "secure");
   // Closes the kept connection, so that the server need not wait for it to idle out.
   HTTP_Client_Uninitialize();
+}
+
+// openssl s_server requiring a client certificate of the test CA, in one TLS
+// version. In TLS 1.3 it refuses a missing or foreign certificate with an alert
+// that arrives after the handshake, on the client's first read.
+class CertificateDemandingServer {
+ public:
+  explicit CertificateDemandingServer(const std::string& version)
+      : server_(OPENSSL_COMMAND,
+                {"s_server", "-accept", "127.0.0.1:0", "-www", "-no_dhe", "-Verify", "1",
+                 "-verify_return_error", version, "-cert", Certificates().serverCert, "-key",
+                 Certificates().serverKey, "-CAfile", Certificates().caFile},
+                testing::TempDir() + "s_server.log") {}
+  // From its "ACCEPT 127.0.0.1:PORT" line; 0 when it did not start.
+  uint16_t Port() const {
+    const std::string& line = server_.FirstLine();
+    const size_t colon = line.rfind(':');
+    if (line.rfind("ACCEPT ", 0) != 0 || colon == std::string::npos) return 0;
+    return static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+  }
+
+ private:
+  TestSupport::ChildProcess server_;
+};
+
+TEST_F(TlsTest, ARefusedClientCertificateIsATlsFailureWhenTheAlertComesAfterTheHandshake) {
+  ASSERT_TRUE(Certificates().made);
+  struct Case {
+    const char* name;
+    std::string certFile;
+    std::string keyFile;
+    uint32_t code;
+  } const cases[] = {
+      {"no certificate", "", "", Code::kTlsFailed},
+      {"one from another CA", Certificates().foreignClientCert, Certificates().foreignClientKey,
+       Code::kTlsFailed},
+      {"one from the trusted CA", Certificates().clientCert, Certificates().clientKey, 0},
+  };
+  Http::Client::Settings settings;
+  settings.caFile = Certificates().caFile;
+  StartClient(settings);
+  for (const char* version : {"-tls1_3", "-tls1_2"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(version) + ", " + c.name);
+      CertificateDemandingServer server(version);
+      ASSERT_NE(server.Port(), 0) << "openssl s_server did not start";
+      Http::Client::SessionSettings sessionSettings;
+      sessionSettings.clientCertFile = c.certFile;
+      sessionSettings.clientKeyFile = c.keyFile;
+      SessionPtr session = CreateSession(sessionSettings);
+      Outcome outcome = Send(*session, MakeRequest(Method::Get, server.Port(), "/", "", "https"));
+      EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
+      // libcurl's own words stay in the message, whatever they are.
+      if (c.code != 0) {
+        EXPECT_FALSE(TextParameter(outcome.error, "curlError").empty());
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -158,6 +159,12 @@ bool Peer::Write(const std::string& bytes) {
 void Peer::WaitForClose() {
   while (Fill()) {
   }
+}
+
+bool Peer::ReadableWithin(std::chrono::milliseconds limit) {
+  if (!buffered_.empty()) return true;
+  pollfd watched{fd_, POLLIN, 0};
+  return poll(&watched, 1, static_cast<int>(limit.count())) > 0;
 }
 
 RawServer::RawServer(Script script, const TlsFiles* tls, Loopback loopback)

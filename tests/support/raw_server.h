@@ -57,6 +57,8 @@ class Peer {
   bool Write(const std::string& bytes);
   // Blocks until the peer closes (or the server shuts down).
   void WaitForClose();
+  // True when bytes (or the peer's close) arrive within limit; plain TCP only.
+  bool ReadableWithin(std::chrono::milliseconds limit);
 
  private:
   bool Fill();

@@ -54,6 +54,8 @@ TestCertificates Make(const std::string& dir) {
   certificates.clientCert = dir + "/client.pem";
   certificates.clientKey = dir + "/client.key";
   certificates.encryptedClientKey = dir + "/client-encrypted.key";
+  certificates.foreignClientCert = dir + "/foreign-client.pem";
+  certificates.foreignClientKey = dir + "/foreign-client.key";
   certificates.made =
       !dir.empty() &&
       Run(openssl + " req -x509" + kNewKey + " -days 2 -keyout " + dir + "/ca.key -out " +
@@ -67,7 +69,10 @@ TestCertificates Make(const std::string& dir) {
             "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
             "extendedKeyUsage=clientAuth\n") &&
       Run(openssl + " pkey -in " + certificates.clientKey + " -aes-256-cbc" +
-          " -passout pass:not-in-any-setting -out " + certificates.encryptedClientKey);
+          " -passout pass:not-in-any-setting -out " + certificates.encryptedClientKey) &&
+      Run(openssl + " req -x509" + kNewKey + " -days 2 -keyout " + certificates.foreignClientKey +
+          " -out " + certificates.foreignClientCert + " -subj /CN=asc-foreign-client" +
+          " -addext extendedKeyUsage=clientAuth");
   return certificates;
 }
 

@@ -1,5 +1,5 @@
 // A throw-away test CA with a server certificate for 127.0.0.1 and a client
-// certificate, made once per test process with the openssl command in a temporary
+// certificate (and a client certificate of its own CA), made once per test process with the openssl command in a temporary
 // directory.
 #ifndef TESTS_SUPPORT_TEST_CERTIFICATES_H
 #define TESTS_SUPPORT_TEST_CERTIFICATES_H
@@ -17,6 +17,9 @@ struct TestCertificates {
   std::string clientKey;
   // The same key encrypted with a pass phrase that no setting carries.
   std::string encryptedClientKey;
+  // A self-signed client certificate: from a CA that no server of the tests trusts.
+  std::string foreignClientCert;
+  std::string foreignClientKey;
 };
 
 // Made on first use and removed at exit.

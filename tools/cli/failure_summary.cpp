@@ -28,6 +28,7 @@ constexpr uint32_t kTimedOut = 0x0310000A;
 constexpr uint32_t kConnectFailed = 0x0310000B;
 constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
+constexpr uint32_t kNotResent = 0x0310000F;
 constexpr uint32_t kMalformedAnswer = 0x03100010;
 // libcurl's codes in libhttp's "curlCode" parameter.
 constexpr uint64_t kCurlProxyNotResolved = 5;
@@ -111,6 +112,12 @@ bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subje
   }
   if (const ErrorRecordView* tls = FindCode(error, kTlsFailed)) {
     summary.line = "TLS with " + server + " failed" + Reason(*tls);
+    return true;
+  }
+  if (FindCode(error, kNotResent) != nullptr) {
+    summary.line = server +
+                   " closed the connection after the request was sent, without an answer; "
+                   "the request was not repeated";
     return true;
   }
   if (const ErrorRecordView* transfer = FindCode(error, kTransferFailed)) {

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -738,6 +739,31 @@ TEST(CliFailure, AnAnswerThatIsNotHttpIsAnUnexpectedAnswer) {
             "account-server-client: the answer for tenant 't' is not well-formed HTTP");
   EXPECT_TRUE(Contains(result.err, "caused by 0x03100010")) << result.err;
   EXPECT_FALSE(Contains(result.err, "raw-token-1414")) << result.err;
+}
+
+// A retry after a 503 goes out on the kept-alive connection, which the server then
+// drops with the request read: the token request is not sent a second time.
+TEST(CliFailure, AConnectionClosedAfterTheRequestSaysTheRequestWasNotRepeated) {
+  auto served = std::make_shared<std::atomic<int>>(0);
+  TestSupport::RawServer server([served](TestSupport::Peer& peer) {
+    if (served->fetch_add(1) > 0 || !peer.ReadRequest() ||
+        !peer.Write(TestSupport::HttpResponse(503, "busy"))) {
+      return;
+    }
+    peer.ReadRequest();
+  });
+  const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  const RunResult result =
+      RunCli({"token", "--client-id", "agent-1", "--retries", "1", "--retry-all"},
+             {{"ASC_BASE_URL", "http://" + address}, {"ASC_CLIENT_SECRET", "raw-secret-1732"}});
+  EXPECT_EQ(result.exitCode, 6);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+            "account-server-client: " + address +
+                " closed the connection after the request was sent, without an answer; the "
+                "request was not repeated");
+  EXPECT_TRUE(Contains(result.err, "caused by 0x0310000F")) << result.err;
+  EXPECT_FALSE(Contains(result.err, "raw-secret-1732")) << result.err;
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 TEST_F(CliAgainstServer, RetriesByThePolicyAndLogsEachStep) {

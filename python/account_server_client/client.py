@@ -1,0 +1,244 @@
+"""Client: the library's one client, as a context manager, with one method per operation."""
+from __future__ import annotations
+
+import ctypes
+import threading
+from typing import Any, Callable, List, Optional, Tuple
+
+from . import _library
+from . import _structs as s
+from .errors import AccountServerError, from_handle, raise_for, take
+from .results import (AgentInfo, AuthClientCredentials, Retry, StorageInfo, TenantInfo)
+
+
+def _text(value: Optional[str], name: str) -> Optional[bytes]:
+    """UTF-8 for the C interface. Lone surrogates pass through as they are, so that the C
+    interface refuses them with its own error; a NUL cannot be passed at all."""
+    if value is None:
+        return None
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if "\0" in value:
+        raise ValueError(f"{name} holds a NUL character")
+    return value.encode("utf-8", errors="surrogatepass")
+
+
+def _out(raw: Optional[bytes]) -> str:
+    return "" if raw is None else raw.decode("utf-8")
+
+
+class _RetryBridge:
+    """An asc_retry for a Retry, with the ctypes callback kept alive for the call. An
+    exception in the Python filter means "do not retry"; it is raised after the call."""
+
+    def __init__(self, lib: ctypes.CDLL, retry: Optional[Retry]) -> None:
+        self.retry = retry or Retry()
+        self.raised: Optional[BaseException] = None
+        self._lib = lib
+        self._callback = s.RETRY_FILTER(self._call) if self.retry.filter else None
+
+    def _call(self, handle: int, _user: Any) -> int:
+        try:
+            return 1 if self.retry.filter(from_handle(self._lib, handle)) else 0
+        except BaseException as error:  # noqa: B902 - must not cross into C
+            if self.raised is None:
+                self.raised = error
+            return 0
+
+    def fill(self, target: s.Retry) -> None:
+        target.enabled = 1 if self.retry.enabled else 0
+        target.attempts = self.retry.attempts
+        target.delay_seconds = self.retry.delay_seconds
+        if self._callback is not None:
+            target.filter = self._callback
+
+    def reraise(self) -> None:
+        if self.raised is not None:
+            raise self.raised
+
+
+class Client:
+    """The account server client library's one client in this process.
+
+    ``with Client(...) as client:`` initializes and runs it, and stops and uninitializes it
+    at the end. The keyword arguments are the HTTP client's settings (docs/http-library.md;
+    0 or None means the default). ``library`` is the path of libaccount_server_client_c.so.1
+    (else $ASC_C_LIBRARY, else the installed library). Only one Client may be open at a time.
+
+    Every method may be called from several threads at once: each call releases the GIL
+    while it waits, and :meth:`stop` from another thread ends the calls in progress.
+    Failures raise :class:`AccountServerError` (a subclass by kind).
+    """
+
+    def __init__(self, *, max_response_body_mib: int = 0, allow_insecure_tls: bool = False,
+                 ca_file: Optional[str] = None, proxy: Optional[str] = None,
+                 connect_timeout_seconds: int = 0, connection_attempts: int = 1,
+                 pool_size: int = 64, user_agent: Optional[str] = None,
+                 request_timeout_seconds: int = 0, client_cert_file: Optional[str] = None,
+                 client_key_file: Optional[str] = None, library: Optional[str] = None) -> None:
+        self._lib = _library.load(library)
+        self._settings = s.Settings()
+        self._lib.asc_settings_init(ctypes.byref(self._settings))
+        self._settings.max_response_body_mib = max_response_body_mib
+        self._settings.allow_insecure_tls = 1 if allow_insecure_tls else 0
+        self._settings.connect_timeout_seconds = connect_timeout_seconds
+        self._settings.connection_attempts = connection_attempts
+        self._settings.pool_size = pool_size
+        self._settings.request_timeout_seconds = request_timeout_seconds
+        for name, value in (("ca_file", ca_file), ("proxy", proxy), ("user_agent", user_agent),
+                            ("client_cert_file", client_cert_file),
+                            ("client_key_file", client_key_file)):
+            setattr(self._settings, name, _text(value, name))
+        self._open = False
+        self._lock = threading.Lock()
+
+    # ---- lifecycle ----
+
+    def open(self) -> "Client":
+        """Initializes and runs the client."""
+        with self._lock:
+            raise_for(self._lib, self._lib.asc_initialize(ctypes.byref(self._settings)))
+            try:
+                raise_for(self._lib, self._lib.asc_run())
+            except AccountServerError:
+                self._lib.asc_uninitialize()
+                raise
+            self._open = True
+        return self
+
+    def run(self) -> None:
+        """Opens the client for requests again after :meth:`stop`."""
+        raise_for(self._lib, self._lib.asc_run())
+
+    def stop(self) -> None:
+        """Ends every call in progress (and retry pause) and refuses new ones until
+        :meth:`run`. Any thread."""
+        raise_for(self._lib, self._lib.asc_stop())
+
+    def close(self) -> None:
+        """Stops and uninitializes the client; nothing when it is not open."""
+        with self._lock:
+            if not self._open:
+                return
+            self._open = False
+            self._lib.asc_error_free(self._lib.asc_stop())
+            self._lib.asc_uninitialize()
+
+    def __enter__(self) -> "Client":
+        return self.open()
+
+    def __exit__(self, *_exception: Any) -> None:
+        self.close()
+
+    # ---- operations ----
+
+    def _query(self, call: Callable[..., int], result: Any, base_url: str, object_id: str,
+               access_token: str, retry: Optional[Retry]) -> Any:
+        query = s.InfoQuery(_text(base_url, "base_url"), _text(object_id, "id"),
+                            _text(access_token, "access_token"))
+        bridge = _RetryBridge(self._lib, retry)
+        bridge.fill(query.retry)
+        return self._call(call, result, bridge, ctypes.byref(query))
+
+    def _call(self, call: Callable[..., int], result: Any, bridge: Optional[_RetryBridge],
+              *arguments: Any) -> Any:
+        """Calls the C function (the GIL is released while it runs) and raises its failure;
+        a filter's own exception is raised instead, from the failure it ended."""
+        if result is not None:
+            arguments += (ctypes.byref(result),)
+        handle = call(*arguments)
+        if handle:
+            error = take(self._lib, handle)
+            if bridge is not None and bridge.raised is not None:
+                raise bridge.raised from error
+            raise error
+        return result
+
+    def _taken(self, free: Callable[..., None], result: Any, names: Tuple[str, ...]) -> List[str]:
+        try:
+            return [_out(getattr(result, name)) for name in names]
+        finally:
+            free(ctypes.byref(result))
+
+    def get_tenant_info(self, *, base_url: str, tenant_id: str, access_token: str,
+                        retry: Optional[Retry] = None) -> TenantInfo:
+        """GET {base_url}/api/account_server/v2/tenants/{tenant_id}."""
+        lib = self._lib
+        result = self._query(lib.asc_get_tenant_info, s.TenantInfo(), base_url, tenant_id,
+                             access_token, retry)
+        return TenantInfo(*self._taken(lib.asc_tenant_info_free, result, ("name", "parent_id")))
+
+    def get_agent_info(self, *, base_url: str, agent_id: str, access_token: str,
+                       retry: Optional[Retry] = None) -> AgentInfo:
+        """GET .../clients/{agent_id}; the client must be an agent."""
+        lib = self._lib
+        result = self._query(lib.asc_get_agent_info, s.AgentInfo(), base_url, agent_id,
+                             access_token, retry)
+        return AgentInfo(*self._taken(lib.asc_agent_info_free, result,
+                                      ("tenant_id", "agent_type", "hostname")))
+
+    def get_storage_info(self, *, base_url: str, storage_id: str, access_token: str,
+                         retry: Optional[Retry] = None) -> StorageInfo:
+        """GET .../infra/{storage_id}; it must have the supported capability."""
+        lib = self._lib
+        result = self._query(lib.asc_get_storage_info, s.StorageInfo(), base_url, storage_id,
+                             access_token, retry)
+        return StorageInfo(*self._taken(lib.asc_storage_info_free, result, ("name", "url")))
+
+    def get_client_secret(self, *, base_url: str, client_id: str, access_token: str,
+                          retry: Optional[Retry] = None) -> str:
+        """GET .../clients/{client_id}: the client's secret."""
+        lib = self._lib
+        result = self._query(lib.asc_get_client_secret, s.ClientSecret(), base_url, client_id,
+                             access_token, retry)
+        return self._taken(lib.asc_client_secret_free, result, ("client_secret",))[0]
+
+    def register_auth_client(self, *, base_url: str, client_id: str, tenant_id: str,
+                             type: str, agent_type: str, hostname: str,
+                             token_endpoint_auth_method: str,
+                             authorization: str) -> AuthClientCredentials:
+        """POST .../clients, sent once. ``authorization`` is the whole Authorization value
+        ("Bearer <token>")."""
+        lib = self._lib
+        values = dict(base_url=base_url, client_id=client_id, tenant_id=tenant_id, type=type,
+                      agent_type=agent_type, hostname=hostname,
+                      token_endpoint_auth_method=token_endpoint_auth_method,
+                      authorization=authorization)
+        params = s.RegisterParams(**{k: _text(v, k) for k, v in values.items()})
+        result = self._call(lib.asc_register_auth_client, s.Credentials(), None,
+                            ctypes.byref(params))
+        return AuthClientCredentials(*self._taken(
+            lib.asc_auth_client_credentials_free, result,
+            ("client_id", "client_secret", "registration_access_token")))
+
+    def unregister_auth_client(self, *, base_url: str, client_id: str,
+                               authorization: str) -> None:
+        """DELETE .../clients/{client_id}, sent once."""
+        params = s.UnregisterParams(_text(base_url, "base_url"), _text(client_id, "client_id"),
+                                    _text(authorization, "authorization"))
+        self._call(self._lib.asc_unregister_auth_client, None, None, ctypes.byref(params))
+
+    def get_client_token(self, *, base_url: str, client_id: str, client_secret: str,
+                         scope: str = "", user_agent: str = "",
+                         retry: Optional[Retry] = None) -> str:
+        """POST {base_url}/idp/token (OAuth 2.0 client credentials): the access token.
+        Sent once unless ``retry.enabled``."""
+        lib = self._lib
+        params = s.ClientTokenParams(_text(base_url, "base_url"), _text(client_id, "client_id"),
+                                     _text(client_secret, "client_secret"),
+                                     _text(scope, "scope"), _text(user_agent, "user_agent"))
+        bridge = _RetryBridge(lib, retry)
+        bridge.fill(params.retry)
+        result = self._call(lib.asc_get_client_token, s.ClientToken(), bridge,
+                            ctypes.byref(params))
+        return self._taken(lib.asc_client_token_free, result, ("access_token",))[0]
+
+
+def version(library: Optional[str] = None) -> str:
+    """The C library's version."""
+    return _library.load(library).asc_version().decode()
+
+
+def curl_version(library: Optional[str] = None) -> str:
+    """The version of the libcurl the library runs on."""
+    return _library.load(library).asc_curl_version().decode()

@@ -1,0 +1,60 @@
+// Making asc_error handles from serialized bytes, from the library's handles, and the
+// handle that stands for "no memory".
+#include "c_error.h"
+
+#include <new>
+#include <utility>
+
+#include "error_bytes.h"
+#include "own_sites.h"
+
+namespace AscC {
+namespace {
+
+// The first HTTP status any record holds, as account-server-client reads it.
+uint32_t FirstHttpStatus(const AccountServer::DecodedError& decoded) {
+  for (const AccountServer::ErrorRecordView& record : decoded.records) {
+    for (const char* name : {"HttpStatus", "status"}) {
+      const AccountServer::ErrorParameter* status = record.Find(name);
+      if (status != nullptr && status->type == AccountServer::kNumberParameter) {
+        return static_cast<uint32_t>(status->number);
+      }
+    }
+  }
+  return 0;
+}
+
+// Made at load time, while memory is there.
+asc_error* const g_OutOfMemory =
+    MakeError(OwnErrorBytes(Sites::kOutOfMemory, ASC_ERROR_OUT_OF_MEMORY, "Out of memory."))
+        .release();
+
+}  // namespace
+
+std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes) {
+  auto error = std::make_unique<asc_error>();
+  error->decoded = AccountServer::DecodeError(bytes.data(), bytes.size());
+  error->text = AccountServer::FormatDecodedError(error->decoded);
+  error->httpStatus = FirstHttpStatus(error->decoded);
+  error->bytes = std::move(bytes);
+  return error;
+}
+
+asc_error* FromLibrary(AccountServer_Error* handle) noexcept {
+  if (handle == nullptr) return nullptr;
+  asc_error* error = nullptr;
+  try {
+    const uint32_t size = AccountServer_SerializeError(handle, nullptr, 0);
+    std::vector<uint8_t> bytes(size);
+    AccountServer_SerializeError(handle, bytes.data(), size);
+    error = MakeError(std::move(bytes)).release();
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryError();
+  }
+  AccountServer_DeleteError(handle);
+  return error;
+}
+
+asc_error* OutOfMemoryError() noexcept { return g_OutOfMemory; }
+
+}  // namespace AscC

@@ -1,0 +1,246 @@
+/* The C interface without a server: the lifecycle and its order, the settings struct's
+ * versions, null arguments, text checks, the accessors of a null handle, the versions.
+ * C99. */
+#include <stdio.h>
+#include <string.h>
+
+#include "account_server/c_client.h"
+#include "c_test_support.h"
+
+/* Every operation, called with valid structs (texts as given). */
+static asc_error* call_operation(int which, const char* text) {
+  asc_info_query query;
+  memset(&query, 0, sizeof query);
+  query.base_url = "http://127.0.0.1:1";
+  query.id = text;
+  asc_tenant_info tenant;
+  asc_agent_info agent;
+  asc_storage_info storage;
+  asc_client_secret secret;
+  asc_auth_client_credentials credentials;
+  asc_client_token token;
+  asc_register_params registration;
+  memset(&registration, 0, sizeof registration);
+  registration.base_url = "http://127.0.0.1:1";
+  registration.hostname = text;
+  asc_unregister_params unregistration;
+  memset(&unregistration, 0, sizeof unregistration);
+  unregistration.base_url = "http://127.0.0.1:1";
+  unregistration.client_id = text;
+  asc_client_token_params token_params;
+  memset(&token_params, 0, sizeof token_params);
+  token_params.base_url = "http://127.0.0.1:1";
+  token_params.client_secret = text;
+  switch (which) {
+    case 0:
+      return asc_get_tenant_info(&query, &tenant);
+    case 1:
+      return asc_get_agent_info(&query, &agent);
+    case 2:
+      return asc_get_storage_info(&query, &storage);
+    case 3:
+      return asc_get_client_secret(&query, &secret);
+    case 4:
+      return asc_register_auth_client(&registration, &credentials);
+    case 5:
+      return asc_unregister_auth_client(&unregistration);
+    default:
+      return asc_get_client_token(&token_params, &token);
+  }
+}
+enum { kOperations = 7 };
+
+/* Before asc_initialize every call is refused with its own code. */
+static void test_before_initialize(void) {
+  CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);
+  CHECK_CODE(asc_stop(), ASC_ERROR_NOT_INITIALIZED);
+  for (int which = 0; which < kOperations; ++which) {
+    asc_error* error = call_operation(which, "x");
+    CHECK(asc_error_get_kind(error) == ASC_KIND_INVALID_ARGUMENT);
+    CHECK_CODE(error, ASC_ERROR_NOT_INITIALIZED);
+  }
+  asc_uninitialize(); /* nothing to undo: harmless */
+}
+
+static void test_settings_versions(void) {
+  asc_settings settings;
+  asc_settings_init(&settings);
+  CHECK(settings.struct_size == sizeof settings);
+  CHECK(settings.version == ASC_SETTINGS_VERSION);
+  CHECK(settings.connection_attempts == 1 && settings.pool_size == 64);
+  CHECK(settings.ca_file == NULL && settings.allow_insecure_tls == 0);
+
+  CHECK_CODE(asc_initialize(NULL), ASC_ERROR_NULL_ARGUMENT);
+  struct {
+    uint32_t struct_size;
+    uint32_t version;
+  } layouts[] = {
+      {0, 0},                                          /* never passed to asc_settings_init */
+      {sizeof settings, ASC_SETTINGS_VERSION + 1},     /* a newer header */
+      {sizeof settings + 8, ASC_SETTINGS_VERSION + 1}, /* a newer header, larger struct */
+      {sizeof settings - 8, ASC_SETTINGS_VERSION},     /* size and version disagree */
+      {sizeof settings, 0},                            /* no version */
+  };
+  for (size_t i = 0; i < sizeof layouts / sizeof layouts[0]; ++i) {
+    asc_settings odd = settings;
+    odd.struct_size = layouts[i].struct_size;
+    odd.version = layouts[i].version;
+    asc_error* error = asc_initialize(&odd);
+    CHECK(strstr(asc_error_message(error), "asc_settings_init") != NULL);
+    CHECK_CODE(error, ASC_ERROR_SETTINGS_VERSION);
+  }
+  /* Still not initialized after the refusals. */
+  CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);
+}
+
+static void test_settings_texts(void) {
+  asc_settings settings;
+  asc_settings_init(&settings);
+  settings.user_agent = "agent \xC3\x28";
+  asc_error* error = asc_initialize(&settings);
+  CHECK(strstr(asc_error_message(error), "settings.user_agent") != NULL);
+  CHECK_CODE(error, ASC_ERROR_INVALID_UTF8);
+  CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);
+}
+
+static void test_lifecycle(void) {
+  asc_settings settings;
+  asc_settings_init(&settings);
+  settings.user_agent = "c-interface-test/1 \xE2\x9C\x93"; /* valid UTF-8 */
+  CHECK_OK(asc_initialize(&settings));
+  CHECK_CODE(asc_initialize(&settings), ASC_ERROR_ALREADY_INITIALIZED);
+  CHECK_OK(asc_run());
+  /* A second run is the library's failure, handed over as it is. */
+  asc_error* again = asc_run();
+  CHECK(again != NULL && asc_error_code(again) != ASC_ERROR_NOT_INITIALIZED);
+  asc_error_free(again);
+  CHECK_OK(asc_stop());
+  asc_uninitialize();
+  CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);
+  /* Initialized again after an uninitialize. */
+  CHECK_OK(asc_initialize(&settings));
+  CHECK_OK(asc_run());
+  CHECK_OK(asc_stop());
+  asc_uninitialize();
+}
+
+/* Each operation refuses a null argument struct and a null result. */
+static void test_null_arguments(void) {
+  asc_settings settings;
+  asc_settings_init(&settings);
+  CHECK_OK(asc_initialize(&settings));
+  asc_info_query query;
+  memset(&query, 0, sizeof query);
+  asc_tenant_info tenant;
+  asc_agent_info agent;
+  asc_storage_info storage;
+  asc_client_secret secret;
+  asc_auth_client_credentials credentials;
+  asc_client_token token;
+  asc_register_params registration;
+  memset(&registration, 0, sizeof registration);
+  asc_client_token_params token_params;
+  memset(&token_params, 0, sizeof token_params);
+  asc_error* errors[] = {
+      asc_get_tenant_info(NULL, &tenant),
+      asc_get_tenant_info(&query, NULL),
+      asc_get_agent_info(NULL, &agent),
+      asc_get_agent_info(&query, NULL),
+      asc_get_storage_info(NULL, &storage),
+      asc_get_storage_info(&query, NULL),
+      asc_get_client_secret(NULL, &secret),
+      asc_get_client_secret(&query, NULL),
+      asc_register_auth_client(NULL, &credentials),
+      asc_register_auth_client(&registration, NULL),
+      asc_unregister_auth_client(NULL),
+      asc_get_client_token(NULL, &token),
+      asc_get_client_token(&token_params, NULL),
+  };
+  for (size_t i = 0; i < sizeof errors / sizeof errors[0]; ++i) {
+    CHECK(strstr(asc_error_message(errors[i]), "null pointer") != NULL);
+    CHECK_CODE(errors[i], ASC_ERROR_NULL_ARGUMENT);
+  }
+  /* The result is emptied even when the call is refused, so freeing it is safe. */
+  CHECK(tenant.name == NULL && tenant.parent_id == NULL);
+  asc_tenant_info_free(&tenant);
+  asc_uninitialize();
+}
+
+/* A text that is not UTF-8 is refused in every operation and names the member. */
+static void test_invalid_utf8(void) {
+  static const char* const bad[] = {
+      "\x80",             /* a continuation byte alone */
+      "ab\xC3",           /* cut off */
+      "\xC0\xAF",         /* overlong '/' */
+      "\xE0\x80\xAF",     /* overlong, three bytes */
+      "\xED\xA0\x80",     /* a surrogate, U+D800 */
+      "\xF4\x90\x80\x80", /* above U+10FFFF */
+      "\xFF",             /* never in UTF-8 */
+  };
+  asc_settings settings;
+  asc_settings_init(&settings);
+  CHECK_OK(asc_initialize(&settings));
+  for (int which = 0; which < kOperations; ++which) {
+    for (size_t i = 0; i < sizeof bad / sizeof bad[0]; ++i) {
+      asc_error* error = call_operation(which, bad[i]);
+      CHECK(strstr(asc_error_message(error), "is not valid UTF-8") != NULL);
+      CHECK_CODE(error, ASC_ERROR_INVALID_UTF8);
+    }
+  }
+  /* The message names the member and never holds the value (it may be a secret). */
+  asc_error* error = call_operation(6, "secret\xFF");
+  CHECK(strstr(asc_error_message(error), "params.client_secret") != NULL);
+  CHECK(strstr(asc_error_text(error), "secret\xFF") == NULL);
+  CHECK(strstr(asc_error_text(error), "secret\\xFF") == NULL);
+  asc_error_free(error);
+  asc_uninitialize();
+}
+
+/* The accessors of a null handle and out-of-range records. */
+static void test_accessors_without_records(void) {
+  CHECK(asc_error_code(NULL) == 0 && asc_error_http_status(NULL) == 0);
+  CHECK(asc_error_record_count(NULL) == 0 && asc_error_serialize(NULL, NULL, 0) == 0);
+  CHECK_TEXT(asc_error_message(NULL), "");
+  CHECK_TEXT(asc_error_text(NULL), "");
+  CHECK(asc_error_get_kind(NULL) == ASC_KIND_NONE);
+  asc_error_free(NULL);
+
+  asc_error* error = asc_run(); /* not initialized: one record of this interface */
+  CHECK(asc_error_record_count(error) == 1);
+  CHECK_TEXT(asc_error_record_function(error, 0), "asc_run");
+  CHECK_TEXT(asc_error_record_file(error, 0), "account_server_client_c/interface");
+  CHECK(asc_error_record_line(error, 0) != 0);
+  CHECK(asc_error_record_site(error, 0) >> 32 == 0xA5C0C100u);
+  CHECK(asc_error_record_code(error, 1) == 0 && asc_error_record_site(error, 1) == 0);
+  CHECK_TEXT(asc_error_record_message(error, 1), "");
+  CHECK_TEXT(asc_error_record_file(error, 7), "");
+  CHECK(strncmp(asc_error_text(error), "error 0x02980002: asc_run: ", 27) == 0);
+  /* The bytes: the format's version byte, then the head's code, little-endian. */
+  unsigned char bytes[512];
+  const size_t size = asc_error_serialize(error, bytes, sizeof bytes);
+  CHECK(size > 13 && size <= sizeof bytes);
+  CHECK(bytes[0] == 0x01 && bytes[1] == 0x02 && bytes[2] == 0x00 && bytes[3] == 0x98 &&
+        bytes[4] == 0x02);
+  unsigned char few[4] = {0, 0, 0, 0xEE};
+  CHECK(asc_error_serialize(error, few, 3) == size && few[3] == 0xEE && few[0] == 0x01);
+  asc_error_free(error);
+}
+
+static void test_versions(void) {
+  CHECK_TEXT(asc_version(), ASC_TEST_PROJECT_VERSION);
+  const char* curl = asc_curl_version();
+  CHECK(curl[0] >= '7' && curl[0] <= '9' && strchr(curl, '.') != NULL);
+}
+
+int main(void) {
+  test_before_initialize();
+  test_settings_versions();
+  test_settings_texts();
+  test_lifecycle();
+  test_null_arguments();
+  test_invalid_utf8();
+  test_accessors_without_records();
+  test_versions();
+  if (g_failures != 0) fprintf(stderr, "c_interface_test: %d checks failed\n", g_failures);
+  return g_failures == 0 ? 0 : 1;
+}

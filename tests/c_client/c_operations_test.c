@@ -1,0 +1,337 @@
+/* The C interface against the local account server: every operation, the error
+ * accessors and kinds, retries by the built-in rule and by a C filter, asc_stop from
+ * another thread, and bad input that sends nothing. C99. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <pthread.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include "account_server/c_client.h"
+#include "c_test_support.h"
+
+static local_server g_server;
+static const char kToken[] = "c-test-access-token";
+
+static asc_info_query make_query(const char* id) {
+  asc_info_query query;
+  memset(&query, 0, sizeof query);
+  query.base_url = g_server.base_url;
+  query.id = id;
+  query.access_token = kToken;
+  return query;
+}
+
+static void test_read_operations(void) {
+  asc_info_query query = make_query("tenant-1");
+  asc_tenant_info tenant;
+  CHECK_OK(asc_get_tenant_info(&query, &tenant));
+  CHECK_TEXT(tenant.name, "Test Tenant");
+  CHECK_TEXT(tenant.parent_id, "root-tenant");
+  asc_tenant_info_free(&tenant);
+  CHECK(tenant.name == NULL && tenant.parent_id == NULL);
+  asc_tenant_info_free(&tenant); /* twice is harmless: the first nulled the texts */
+
+  query.id = "tenant-\xC3\xBC"; /* UTF-8 in and out, unchanged */
+  CHECK_OK(asc_get_tenant_info(&query, &tenant));
+  CHECK_TEXT(tenant.name, "Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC");
+  asc_tenant_info_free(&tenant);
+
+  query.id = "agent-1";
+  asc_agent_info agent;
+  CHECK_OK(asc_get_agent_info(&query, &agent));
+  CHECK_TEXT(agent.tenant_id, "tenant-1");
+  CHECK_TEXT(agent.agent_type, "backup-agent");
+  CHECK_TEXT(agent.hostname, "host-1.example.test");
+  asc_agent_info_free(&agent);
+
+  asc_client_secret secret;
+  CHECK_OK(asc_get_client_secret(&query, &secret));
+  CHECK_TEXT(secret.client_secret, "agent-1-secret-value");
+  asc_client_secret_free(&secret);
+  CHECK(secret.client_secret == NULL);
+
+  query.id = "storage-1";
+  asc_storage_info storage;
+  CHECK_OK(asc_get_storage_info(&query, &storage));
+  CHECK_TEXT(storage.name, "Test Storage");
+  CHECK_TEXT(storage.url, "https://storage-1.example.test/");
+  asc_storage_info_free(&storage);
+}
+
+/* Register a client, get a token with its secret, read a tenant with that token,
+ * unregister it; a second registration of the same id is a conflict. */
+static void test_client_round_trip(void) {
+  char authorization[64];
+  snprintf(authorization, sizeof authorization, "Bearer %s", kToken);
+  asc_register_params registration;
+  memset(&registration, 0, sizeof registration);
+  registration.base_url = g_server.base_url;
+  registration.client_id = "c-client-1";
+  registration.tenant_id = "tenant-1";
+  registration.type = "agent";
+  registration.agent_type = "backup-agent";
+  registration.hostname = "c-host";
+  registration.token_endpoint_auth_method = "client_secret_basic";
+  registration.authorization = authorization;
+  asc_auth_client_credentials credentials;
+  CHECK_OK(asc_register_auth_client(&registration, &credentials));
+  CHECK_TEXT(credentials.client_id, "c-client-1");
+  CHECK(credentials.client_secret != NULL && strlen(credentials.client_secret) >= 16);
+  CHECK(credentials.registration_access_token != NULL &&
+        strlen(credentials.registration_access_token) >= 16);
+
+  asc_auth_client_credentials again;
+  asc_error* conflict = asc_register_auth_client(&registration, &again);
+  CHECK(asc_error_get_kind(conflict) == ASC_KIND_CONFLICT);
+  CHECK(asc_error_http_status(conflict) == 409);
+  CHECK(again.client_id == NULL);
+  asc_error_free(conflict);
+
+  asc_client_token_params token_params;
+  memset(&token_params, 0, sizeof token_params);
+  token_params.base_url = g_server.base_url;
+  token_params.client_id = "c-client-1";
+  token_params.client_secret = credentials.client_secret;
+  token_params.scope = "account_server";
+  token_params.user_agent = "c-operations-test";
+  asc_client_token token;
+  CHECK_OK(asc_get_client_token(&token_params, &token));
+  CHECK(token.access_token != NULL && token.access_token[0] != '\0');
+
+  asc_info_query query = make_query("tenant-1");
+  query.access_token = token.access_token;
+  asc_tenant_info tenant;
+  CHECK_OK(asc_get_tenant_info(&query, &tenant));
+  asc_tenant_info_free(&tenant);
+
+  asc_unregister_params unregistration;
+  memset(&unregistration, 0, sizeof unregistration);
+  unregistration.base_url = g_server.base_url;
+  unregistration.client_id = "c-client-1";
+  unregistration.authorization = authorization;
+  CHECK_OK(asc_unregister_auth_client(&unregistration));
+  asc_error* gone = asc_unregister_auth_client(&unregistration);
+  CHECK(asc_error_get_kind(gone) == ASC_KIND_NOT_FOUND);
+  asc_error_free(gone);
+
+  asc_client_token_free(&token);
+  asc_auth_client_credentials_free(&credentials);
+  CHECK(credentials.client_secret == NULL && credentials.registration_access_token == NULL);
+}
+
+/* A 404 as the accessors show it: the head, the chain, the status, the bytes, the text. */
+static void test_error_accessors(void) {
+  asc_info_query query = make_query("no-such-tenant");
+  asc_tenant_info tenant;
+  asc_error* error = asc_get_tenant_info(&query, &tenant);
+  CHECK(error != NULL);
+  CHECK(tenant.name == NULL);
+  /* "not found" (no message), caused by the 404 status failure */
+  CHECK(asc_error_code(error) == 0x00040011u);
+  CHECK(asc_error_record_code(error, 1) == 0x0295002Eu);
+  CHECK(asc_error_http_status(error) == 404);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_NOT_FOUND);
+  const size_t records = asc_error_record_count(error);
+  CHECK(records >= 2);
+  CHECK(asc_error_record_code(error, 0) == asc_error_code(error));
+  CHECK_TEXT(asc_error_record_message(error, 0), asc_error_message(error));
+  CHECK(strstr(asc_error_record_message(error, 1), "response: 404") != NULL);
+  for (size_t i = 0; i < records; ++i) {
+    CHECK(asc_error_record_code(error, i) != 0 && asc_error_record_site(error, i) != 0);
+  }
+  CHECK(asc_error_record_function(error, 0)[0] != '\0');
+  CHECK(asc_error_record_file(error, 0)[0] != '\0');
+  CHECK(asc_error_record_line(error, 0) != 0);
+
+  const size_t size = asc_error_serialize(error, NULL, 0);
+  unsigned char bytes[8192];
+  CHECK(size > 0 && size <= sizeof bytes);
+  CHECK(asc_error_serialize(error, bytes, sizeof bytes) == size && bytes[0] == 0x01);
+  const char* text = asc_error_text(error);
+  CHECK(strncmp(text, "error 0x00040011: ", 18) == 0);
+  CHECK(strstr(text, "caused by 0x0295002E: ") != NULL);
+  CHECK(strstr(text, kToken) == NULL); /* the bearer token never shows */
+  asc_error_free(error);
+}
+
+/* One failure of each kind the CLI's exit codes name. */
+static void test_error_kinds(void) {
+  asc_info_query query = make_query("tenant-1");
+  asc_tenant_info tenant;
+  asc_agent_info agent;
+
+  query.access_token = "wrong-token-value";
+  asc_error* error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_ACCESS_DENIED && asc_error_http_status(error) == 401);
+  asc_error_free(error);
+
+  query = make_query("service-1"); /* a client that is not an agent */
+  error = asc_get_agent_info(&query, &agent);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
+  asc_error_free(error);
+
+  query = make_query("tenant-1");
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"malformed\",\"path_prefix\":\"/api/\"}") ==
+        0);
+  error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
+  asc_error_free(error);
+
+  CHECK(local_server_add_fault(&g_server,
+                               "{\"action\":\"status\",\"status\":503,"
+                               "\"path_prefix\":\"/api/\"}") == 0);
+  error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 503);
+  asc_error_free(error);
+
+  query.base_url = "http://127.0.0.1:1"; /* nothing listens there */
+  error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 0);
+  asc_error_free(error);
+  local_server_reset(&g_server);
+}
+
+typedef struct filter_log {
+  int calls;
+  uint32_t last_code;
+  uint32_t last_status;
+  int answer;
+} filter_log;
+
+static int record_filter(const asc_error* error, void* user) {
+  filter_log* log = (filter_log*)user;
+  ++log->calls;
+  log->last_code = asc_error_code(error);
+  log->last_status = asc_error_http_status(error);
+  return log->answer;
+}
+
+/* Two 503 answers, then the real one: how many attempts each policy makes. */
+static void test_retry_policies(void) {
+  static const char kTwoBusy[] =
+      "{\"action\":\"status\",\"status\":503,\"count\":2,\"path_prefix\":\"/api/\"}";
+  asc_info_query query = make_query("tenant-1");
+  query.retry.attempts = 3;
+  asc_tenant_info tenant;
+
+  /* The built-in rule retries 502 and unreachable servers, not 503. */
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, kTwoBusy) == 0);
+  asc_error_free(asc_get_tenant_info(&query, &tenant));
+  CHECK(local_server_request_count(&g_server) == 1);
+
+  /* A filter that retries: it sees each 503 as a status error with its status. */
+  filter_log log = {0, 0, 0, 1};
+  query.retry.filter = record_filter;
+  query.retry.filter_user = &log;
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, kTwoBusy) == 0);
+  CHECK_OK(asc_get_tenant_info(&query, &tenant));
+  CHECK_TEXT(tenant.name, "Test Tenant");
+  asc_tenant_info_free(&tenant);
+  CHECK(log.calls == 2 && log.last_code == 0x02470012u && log.last_status == 503);
+  CHECK(local_server_request_count(&g_server) == 3);
+
+  /* A filter that refuses: one attempt. */
+  filter_log refuse = {0, 0, 0, 0};
+  query.retry.filter_user = &refuse;
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, kTwoBusy) == 0);
+  asc_error* error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_http_status(error) == 503);
+  asc_error_free(error);
+  CHECK(refuse.calls == 1 && local_server_request_count(&g_server) == 1);
+
+  /* The token request sends once unless retries are enabled. */
+  asc_client_token_params token_params;
+  memset(&token_params, 0, sizeof token_params);
+  token_params.base_url = g_server.base_url;
+  token_params.client_id = "agent-1";
+  token_params.client_secret = "agent-1-secret-value";
+  token_params.retry = query.retry;
+  token_params.retry.filter_user = &log;
+  asc_client_token token;
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"status\",\"status\":503,\"count\":2}") ==
+        0);
+  asc_error_free(asc_get_client_token(&token_params, &token));
+  CHECK(local_server_request_count(&g_server) == 1);
+  token_params.retry.enabled = 1;
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"status\",\"status\":503,\"count\":2}") ==
+        0);
+  CHECK_OK(asc_get_client_token(&token_params, &token));
+  asc_client_token_free(&token);
+  CHECK(local_server_request_count(&g_server) == 3);
+  local_server_reset(&g_server);
+}
+
+/* Bad input sends nothing: the server counts no request. */
+static void test_refusals_send_nothing(void) {
+  local_server_reset(&g_server);
+  asc_info_query query = make_query("tenant-\xC3");
+  asc_tenant_info tenant;
+  CHECK_CODE(asc_get_tenant_info(&query, &tenant), ASC_ERROR_INVALID_UTF8);
+  query = make_query("tenant-1");
+  query.access_token = "token\xED\xA0\x80";
+  CHECK_CODE(asc_get_tenant_info(&query, &tenant), ASC_ERROR_INVALID_UTF8);
+  CHECK_CODE(asc_get_tenant_info(&query, NULL), ASC_ERROR_NULL_ARGUMENT);
+  CHECK(local_server_request_count(&g_server) == 0);
+}
+
+static void* stop_later(void* unused) {
+  (void)unused;
+  struct timespec pause = {0, 300 * 1000 * 1000};
+  nanosleep(&pause, NULL);
+  asc_error_free(asc_stop());
+  return NULL;
+}
+
+/* asc_stop from another thread ends a call that waits in a long retry pause. */
+static void test_stop_from_another_thread(void) {
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"status\",\"status\":502,\"count\":0}") ==
+        0);
+  asc_info_query query = make_query("tenant-1");
+  query.retry.attempts = 5;
+  query.retry.delay_seconds = 60;
+  pthread_t stopper;
+  CHECK(pthread_create(&stopper, NULL, stop_later, NULL) == 0);
+  const double start = monotonic_seconds();
+  asc_tenant_info tenant;
+  asc_error* error = asc_get_tenant_info(&query, &tenant);
+  const double elapsed = monotonic_seconds() - start;
+  pthread_join(stopper, NULL);
+  CHECK(error != NULL);
+  CHECK(elapsed < 30.0); /* one pause alone would be 60 s */
+  asc_error_free(error);
+  CHECK(local_server_request_count(&g_server) == 1);
+  local_server_reset(&g_server);
+  CHECK_OK(asc_run()); /* running again for whatever follows */
+}
+
+int main(void) {
+  if (local_server_start(&g_server, ASC_TEST_SEED) != 0) {
+    fprintf(stderr, "c_operations_test: cannot start %s\n", ASC_TEST_LOCAL_SERVER);
+    return 1;
+  }
+  asc_settings settings;
+  asc_settings_init(&settings);
+  settings.request_timeout_seconds = 20;
+  CHECK_OK(asc_initialize(&settings));
+  CHECK_OK(asc_run());
+  test_read_operations();
+  test_client_round_trip();
+  test_error_accessors();
+  test_error_kinds();
+  test_retry_policies();
+  test_refusals_send_nothing();
+  test_stop_from_another_thread();
+  CHECK_OK(asc_stop());
+  asc_uninitialize();
+  local_server_stop(&g_server);
+  if (g_failures != 0) fprintf(stderr, "c_operations_test: %d checks failed\n", g_failures);
+  return g_failures == 0 ? 0 : 1;
+}

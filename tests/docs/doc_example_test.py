@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Runs the first code block of a documentation page, as written, against the local
+account server, and checks what it prints.
+
+    doc_example_test.py --doc docs/c-interface.md --lang c --server BIN --seed FILE \
+        --expect TEXT... [--compile "gcc ... {source} -o {program}"]
+    doc_example_test.py --doc docs/python.md --lang python --server BIN --seed FILE ...
+
+A C block is compiled by the --compile command; either program gets the server's URL and
+the tenant id as its arguments and the seed's first token as ASC_ACCESS_TOKEN.
+"""
+import argparse
+import json
+import os
+import re
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def code_block(doc, lang):
+    with open(doc, encoding="utf-8") as page:
+        blocks = re.findall(r"^```" + lang + r"\n(.*?)^```", page.read(), re.S | re.M)
+    if not blocks:
+        sys.exit(f"doc_example_test: no {lang} block in {doc}")
+    # The complete example is the longest block of its language.
+    return max(blocks, key=len)
+
+
+def start_server(server, seed, directory):
+    url_file = os.path.join(directory, "url")
+    process = subprocess.Popen([server, "--quiet", "--port", "0", "--seed", seed,
+                                "--url-file", url_file], stdout=subprocess.DEVNULL)
+    for _ in range(200):
+        if os.path.exists(url_file):
+            with open(url_file, encoding="utf-8") as file:
+                return process, file.read().strip()
+        if process.poll() is not None:
+            break
+        time.sleep(0.05)
+    process.kill()
+    sys.exit("doc_example_test: the local server did not start")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--doc", required=True)
+    parser.add_argument("--lang", required=True, choices=["c", "python"])
+    parser.add_argument("--server", required=True)
+    parser.add_argument("--seed", required=True)
+    parser.add_argument("--compile", help="command with {source} and {program}")
+    parser.add_argument("--expect", nargs="+", default=[])
+    args = parser.parse_args()
+
+    with open(args.seed, encoding="utf-8") as file:
+        seed = json.load(file)
+    tenant = next(iter(seed["tenants"]))
+    with tempfile.TemporaryDirectory() as directory:
+        source = os.path.join(directory, "example." + ("c" if args.lang == "c" else "py"))
+        with open(source, "w", encoding="utf-8") as file:
+            file.write(code_block(args.doc, args.lang))
+        if args.lang == "c":
+            program = os.path.join(directory, "example")
+            subprocess.run(shlex.split(args.compile.format(source=source, program=program)),
+                           check=True)
+            command = [program]
+        else:
+            command = [sys.executable, source]
+        process, url = start_server(args.server, args.seed, directory)
+        try:
+            environment = dict(os.environ, ASC_ACCESS_TOKEN=seed["tokens"][0])
+            run = subprocess.run(command + [url, tenant], env=environment, capture_output=True,
+                                 text=True, timeout=120)
+        finally:
+            process.send_signal(signal.SIGTERM)
+            process.wait()
+    print(run.stdout, end="")
+    print(run.stderr, end="", file=sys.stderr)
+    if run.returncode != 0:
+        sys.exit(f"doc_example_test: the example exited with {run.returncode}")
+    for expected in args.expect:
+        if expected.format(tenant=tenant) not in run.stdout:
+            sys.exit(f"doc_example_test: the output lacks {expected!r}")
+
+
+if __name__ == "__main__":
+    main()
