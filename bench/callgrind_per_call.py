@@ -3,7 +3,8 @@
 in their number of calls: (high - low) / (calls_high - calls_low), so that start-up,
 warm-up and tear-down cancel. Prints one "callgrind" result line (the given fields,
 then ir_low, ir_high, ir_per_call, malloc_per_call); with --functions FILE also writes
-the functions whose inclusive instructions per call are largest.
+the named functions whose inclusive instructions per call are largest (a stripped
+library's internals have only addresses, and are left out).
 
   callgrind_per_call.py LOW.out HIGH.out CALLS_LOW CALLS_HIGH [--fields "k=v ..."]
                         [--functions FILE] [--top N]
@@ -58,7 +59,7 @@ def inclusive_by_function(path):
     costs = {}
     for line in output.splitlines():
         match = ANNOTATE_LINE.match(line)
-        if match and "PROGRAM TOTALS" not in match.group(2):
+        if match and "PROGRAM TOTALS" not in match.group(2) and "???:0x" not in match.group(2):
             name = re.sub(r"\s+\[[^\]]*\]$", "", match.group(2))
             costs[name] = costs.get(name, 0) + int(match.group(1).replace(",", ""))
     return costs
@@ -84,7 +85,7 @@ def main():
     parser.add_argument("calls_high", type=int)
     parser.add_argument("--fields", default="")
     parser.add_argument("--functions")
-    parser.add_argument("--top", type=int, default=60)
+    parser.add_argument("--top", type=int, default=150)
     args = parser.parse_args()
     calls = args.calls_high - args.calls_low
     if calls <= 0:
