@@ -32,21 +32,25 @@ def total_instructions(path):
 
 
 def malloc_calls(path):
-    """How often malloc was called, summed over every call site in the file."""
+    """How often malloc was called, summed over every call site in the file. Function
+    names are compressed: "(id) name" the first time, "(id)" after, in one table that
+    fn= and cfn= lines share."""
     names = {}
     count = 0
-    current_callee = None
+    callee = None
     with open(path, encoding="utf-8", errors="replace") as stream:
         for line in stream:
-            if line.startswith("cfn="):
-                match = re.match(r"cfn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
+            if line.startswith(("fn=", "cfn=")):
+                key, _, text = line.rstrip("\n").partition("=")
+                match = re.match(r"\((\d+)\)(?: (.*))?$", text)
+                name = text
                 if match:
-                    if match.group(2):
+                    if match.group(2) is not None:
                         names[match.group(1)] = match.group(2)
-                    current_callee = names.get(match.group(1))
-                else:
-                    current_callee = line[4:].strip()
-            elif line.startswith("calls=") and current_callee == "malloc":
+                    name = names.get(match.group(1))
+                if key == "cfn":
+                    callee = name
+            elif line.startswith("calls=") and callee == "malloc":
                 count += int(line[6:].split()[0])
     return count
 
