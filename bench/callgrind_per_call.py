@@ -94,8 +94,11 @@ def main():
     calls = args.calls_high - args.calls_low
     if calls <= 0:
         sys.exit("callgrind_per_call.py: CALLS_HIGH must exceed CALLS_LOW")
-    ir_low = total_instructions(args.low)
-    ir_high = total_instructions(args.high)
+    try:
+        ir_low = total_instructions(args.low)
+        ir_high = total_instructions(args.high)
+    except ValueError as problem:
+        sys.exit(f"callgrind_per_call.py: {problem}")
     mallocs = (malloc_calls(args.high) - malloc_calls(args.low)) / calls
     fields = f" {args.fields}" if args.fields else ""
     print(f"callgrind{fields} calls_low={args.calls_low} calls_high={args.calls_high} "
