@@ -99,6 +99,11 @@ Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
 std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
 
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
+  size_t originSize = 0;
+  return BuildUrl(uri, authority, originSize);
+}
+
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority, size_t& originSize) {
   const std::string scheme = uri.GetScheme();
   const UriPath path = uri.GetPath();
   const std::string query = uri.GetQuery();
@@ -115,6 +120,7 @@ std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
     url += ':';
     url += std::to_string(authority.port);
   }
+  originSize = url.size();
   url += path.path;
   if (!query.empty()) {
     url += '?';
@@ -137,7 +143,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   const UriAuthority authority = uri.GetAuthority();
   Common::Error refused = CheckAuthority(uri, authority);
   if (refused.IsFailure()) return refused;
-  plan.url = BuildUrl(uri, authority);
+  plan.url = BuildUrl(uri, authority, plan.originSize);
   if (authority.host.empty()) {
     ErrorDetails details;
     details.message = "The request URL has no host.";

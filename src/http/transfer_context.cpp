@@ -31,12 +31,6 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
 
-std::string_view OriginOf(const std::string& url) {
-  const size_t scheme = url.find("://");
-  if (scheme == std::string::npos) return url;
-  return std::string_view(url).substr(0, url.find_first_of("/?", scheme + 3));
-}
-
 const TransferContext::LastAnswer* TransferContext::LastAnswerFrom(std::string_view origin) const {
   for (const LastAnswer& answer : lastAnswers_) {
     if (answer.origin == origin) return &answer;
