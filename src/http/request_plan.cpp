@@ -1,7 +1,10 @@
 // Reading and checking a request before it is handed to libcurl.
 #include "request_plan.h"
 
+#include <charconv>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "error_codes.h"
@@ -96,30 +99,29 @@ Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
 
 }  // namespace
 
-std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
+std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.ViewAuthority()); }
 
+// The parts are read in place: the getters' copies would cost more than the URL.
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
-  const std::string scheme = uri.GetScheme();
-  const UriPath path = uri.GetPath();
-  const std::string query = uri.GetQuery();
+  const std::string& scheme = uri.ViewScheme();
+  const std::string& path = uri.ViewPath().path;
+  const std::string& query = uri.ViewQuery();
   const std::string& host = authority.host;
   const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
   std::string url;
-  url.reserve(scheme.size() + host.size() + path.path.size() + query.size() + 16);
-  url += scheme;
-  url += "://";
+  url.reserve(scheme.size() + host.size() + path.size() + query.size() + 16);
+  url.append(scheme).append("://");
   if (bracket) url += '[';
   url += host;
   if (bracket) url += ']';
   if (authority.port != 0) {
+    char digits[std::numeric_limits<uint32_t>::digits10 + 1];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), authority.port).ptr;
     url += ':';
-    url += std::to_string(authority.port);
+    url.append(digits, static_cast<size_t>(end - digits));
   }
-  url += path.path;
-  if (!query.empty()) {
-    url += '?';
-    url += query;
-  }
+  url += path;
+  if (!query.empty()) url.append(1, '?').append(query);
   return url;
 }
 
@@ -134,7 +136,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   plan.method = method;
   plan.version = request.GetVersion();
   const Uri& uri = request.GetUri();
-  const UriAuthority authority = uri.GetAuthority();
+  const UriAuthority& authority = uri.ViewAuthority();
   Common::Error refused = CheckAuthority(uri, authority);
   if (refused.IsFailure()) return refused;
   plan.url = BuildUrl(uri, authority);
