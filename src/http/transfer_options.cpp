@@ -54,12 +54,15 @@ bool TransferOptions::Apply(long remainingMs) {
   long totalMs = std::max(remainingMs, 1L);
   long connectMs = std::min(static_cast<long>(settings_.connectTimeoutSeconds) * 1000, totalMs);
   long version = plan_.version == Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
+  const void* collector = &collector_;
+  const void* guard = &guard_;
   return Set(CURLOPT_URL, static_cast<const void*>(plan_.url.c_str())) &&
-         Set(CURLOPT_HTTP_VERSION, version) && Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) &&
+         SetChanged(CURLOPT_HTTP_VERSION, version, state_.httpVersion) &&
+         SetChanged(CURLOPT_CONNECTTIMEOUT_MS, connectMs, state_.connectTimeoutMs) &&
          Set(CURLOPT_TIMEOUT_MS, totalMs) && ApplyMethodAndBody() && ApplyHeaders() &&
-         ApplyUserAgent() && Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_PREREQDATA, static_cast<const void*>(&guard_));
+         ApplyUserAgent() && SetChanged(CURLOPT_HEADERDATA, collector, state_.headerData) &&
+         SetChanged(CURLOPT_WRITEDATA, collector, state_.writeData) &&
+         SetChanged(CURLOPT_PREREQDATA, guard, state_.prereqData);
 }
 
 // Back to libcurl's defaults, then everything that does not depend on the request.
@@ -69,6 +72,11 @@ bool TransferOptions::ApplyFixed() {
   state_.headersSet = false;
   state_.userAgent.clear();
   state_.customMethod.clear();
+  state_.httpVersion = -1;
+  state_.connectTimeoutMs = -1;
+  state_.headerData = nullptr;
+  state_.writeData = nullptr;
+  state_.prereqData = nullptr;
   bool applied = Set(CURLOPT_ERRORBUFFER, static_cast<void*>(state_.errorText)) &&
                  Set(CURLOPT_PROTOCOLS_STR, static_cast<const void*>("http,https")) &&
                  Set(CURLOPT_NOSIGNAL, 1L) &&
