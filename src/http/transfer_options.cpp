@@ -1,9 +1,10 @@
 // Setting up the context's template handle for one attempt (the attempt runs on a
-// copy of it). libcurl's own Accept and Expect headers are suppressed and its form
-// Content-Type is left out unless the request has one, so that the server receives
-// the request's headers and no others but Host and Content-Length. The template is
-// reset only when the session's settings differ from those it holds (or an option
-// was refused), so that most attempts set only the request's own options.
+// copy of it). libcurl's own Accept header is suppressed, and for a request with a
+// body its Expect header and its form Content-Type unless the request has one, so
+// that the server receives the request's headers and no others but Host and
+// Content-Length. The template is reset only when the session's settings differ
+// from those it holds (or an option was refused), so that most attempts set only
+// the request's own options.
 #include "transfer_options.h"
 
 #include <algorithm>
@@ -126,16 +127,21 @@ bool TransferOptions::ApplyCustomMethod(const std::string& word) {
 // The info queries send the same headers every time: the list is built again only
 // when they change.
 bool TransferOptions::ApplyHeaders() {
-  if (state_.headersSet && state_.headerLines == plan_.headerLines) return true;
+  const bool forBody = NeedsBody(plan_, body_);
+  if (state_.headersSet && state_.headersForBody == forBody &&
+      state_.headerLines == plan_.headerLines) {
+    return true;
+  }
   state_.headersSet = false;
-  if (!BuildHeaderList()) return false;
+  if (!BuildHeaderList(forBody)) return false;
   if (!Set(CURLOPT_HTTPHEADER, static_cast<const void*>(state_.headers.get()))) return false;
   state_.headerLines = plan_.headerLines;
+  state_.headersForBody = forBody;
   state_.headersSet = true;
   return true;
 }
 
-bool TransferOptions::BuildHeaderList() {
+bool TransferOptions::BuildHeaderList(bool forBody) {
   HandleState::HeaderList list(nullptr, &curl_slist_free_all);
   auto append = [&list](const char* line) {
     curl_slist* appended = curl_slist_append(list.get(), line);
@@ -150,8 +156,11 @@ bool TransferOptions::BuildHeaderList() {
     built = append(lines.c_str() + at);
   }
   if (!plan_.hasAccept) built = built && append("Accept:");
-  if (!plan_.hasExpect) built = built && append("Expect:");
-  if (!plan_.hasContentType) built = built && append("Content-Type:");
+  // libcurl adds Expect and Content-Type only to a request that sends a body, so
+  // only such a request needs them held back; every entry costs libcurl a
+  // comparison for each header it looks for.
+  if (forBody && !plan_.hasExpect) built = built && append("Expect:");
+  if (forBody && !plan_.hasContentType) built = built && append("Content-Type:");
   if (!built) {
     failure_ = "CURLOPT_HTTPHEADER";
     return false;

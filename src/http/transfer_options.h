@@ -62,7 +62,8 @@ class TransferOptions {
   bool ApplyMethodAndBody();
   bool ApplyCustomMethod(const std::string& word);
   bool ApplyHeaders();
-  bool BuildHeaderList();
+  // forBody: the request sends a body (see ApplyMethodAndBody).
+  bool BuildHeaderList(bool forBody);
   bool ApplyUserAgent();
   bool ApplyTls();
   bool ApplyCallbacks();
