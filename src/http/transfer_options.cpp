@@ -192,10 +192,16 @@ bool TransferOptions::ApplyTls() {
          SetText(CURLOPT_CAINFO, settings_.fixed.caFile) &&
          SetText(CURLOPT_PROXY_CAINFO, settings_.fixed.caFile) &&
          SetText(CURLOPT_SSLCERT, settings_.fixed.clientCertFile) &&
-         SetText(CURLOPT_SSLKEY, settings_.fixed.clientKeyFile) &&
-         // The settings carry no pass phrase: an empty one makes an encrypted key
-         // fail at once, where OpenSSL would ask on the process's terminal and wait.
-         Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
+         SetText(CURLOPT_SSLKEY, settings_.fixed.clientKeyFile) && ApplyKeyPassword();
+}
+
+// The settings carry no pass phrase: an empty one makes an encrypted key fail at
+// once, where OpenSSL would ask on the process's terminal and wait. Only a client
+// certificate or key can be encrypted; without one the texts would only be
+// copied into every attempt's handle for nothing.
+bool TransferOptions::ApplyKeyPassword() {
+  if (settings_.fixed.clientCertFile.empty() && settings_.fixed.clientKeyFile.empty()) return true;
+  return Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
          Set(CURLOPT_PROXY_KEYPASSWD, static_cast<const void*>(""));
 }
 

@@ -66,6 +66,7 @@ class TransferOptions {
   bool BuildHeaderList(bool forBody);
   bool ApplyUserAgent();
   bool ApplyTls();
+  bool ApplyKeyPassword();
   bool ApplyCallbacks();
   bool ApplyTlsAlertWatch();
 
