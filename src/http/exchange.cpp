@@ -273,7 +273,7 @@ class Attempts {
       AttemptResult result = Drive(context_.Multi(), easy.get(), transfer_);
       if (!result.finished && transfer_.stop) return StoppedFailure(plan_.url);
       if (result.finished && result.code == CURLE_OK) {
-        context_.NoteAnswer(OriginOf(plan_.url), collector_.KeepAlive());
+        context_.NoteAnswer(plan_.Origin(), collector_.KeepAlive());
         response = collector_.TakeResponse(StatusCode(easy.get()));
         return Common::Error();
       }

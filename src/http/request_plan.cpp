@@ -99,6 +99,18 @@ Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
 
 }  // namespace
 
+std::string_view OriginOf(const std::string& url) {
+  const std::string_view text(url);
+  const size_t scheme = text.find("://");
+  if (scheme == std::string_view::npos) return text;
+  // A plain loop: find_first_of looks each character up in its set with memchr,
+  // which costs more than the short authority it scans.
+  for (size_t at = scheme + 3; at < text.size(); ++at) {
+    if (text[at] == '/' || text[at] == '?') return text.substr(0, at);
+  }
+  return text;
+}
+
 std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.ViewAuthority()); }
 
 // The parts are read in place: the getters' copies would cost more than the URL.
@@ -140,6 +152,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   Common::Error refused = CheckAuthority(uri, authority);
   if (refused.IsFailure()) return refused;
   plan.url = BuildUrl(uri, authority);
+  plan.originSize = OriginOf(plan.url).size();
   if (authority.host.empty()) {
     ErrorDetails details;
     details.message = "The request URL has no host.";

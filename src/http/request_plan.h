@@ -4,6 +4,7 @@
 #define HTTP_REQUEST_PLAN_H
 
 #include <string>
+#include <string_view>
 
 #include "http/http_library.h"
 
@@ -14,7 +15,8 @@ struct RequestPlan {
   std::string method;  // the request line's method word
   Method code = Method::Get;
   Version version = Version::Http11;
-  std::string url;  // scheme://host[:port]path[?query]
+  std::string url;        // scheme://host[:port]path[?query]
+  size_t originSize = 0;  // of OriginOf(url), found once for the exchange's lookups
   // "Name: value" lines in the request's order, each ended by a NUL: one block, so
   // that a request's headers cost one allocation.
   std::string headerLines;
@@ -22,7 +24,12 @@ struct RequestPlan {
   bool hasAccept = false;
   bool hasExpect = false;
   bool hasContentType = false;
+
+  std::string_view Origin() const { return std::string_view(url).substr(0, originSize); }
 };
+
+// "scheme://host[:port]" of a URL as libhttp builds it.
+std::string_view OriginOf(const std::string& url);
 
 // scheme://host[:port]path[?query]; an IPv6 address is put in brackets.
 std::string BuildUrl(const Uri& uri);

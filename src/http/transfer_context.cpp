@@ -31,18 +31,6 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
 
-std::string_view OriginOf(const std::string& url) {
-  const std::string_view text(url);
-  const size_t scheme = text.find("://");
-  if (scheme == std::string_view::npos) return text;
-  // A plain loop: find_first_of looks each character up in its set with memchr,
-  // which costs more than the short authority it scans.
-  for (size_t at = scheme + 3; at < text.size(); ++at) {
-    if (text[at] == '/' || text[at] == '?') return text.substr(0, at);
-  }
-  return text;
-}
-
 const TransferContext::LastAnswer* TransferContext::LastAnswerFrom(std::string_view origin) const {
   for (const LastAnswer& answer : lastAnswers_) {
     if (answer.origin == origin) return &answer;

@@ -124,9 +124,6 @@ class TransferContext {
   std::vector<LastAnswer> lastAnswers_;  // one or two entries: a search is cheapest
 };
 
-// "scheme://host[:port]" of a URL as libhttp builds it.
-std::string_view OriginOf(const std::string& url);
-
 // How long a kept-alive connection may have been idle for a request that goes
 // out once (not GET or HEAD): a server may close it at the moment the request
 // arrives, and such a request is not sent again. Servers close idle connections
