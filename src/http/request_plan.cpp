@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kUsualHeaderBytes = 256;
 
 // memchr scans a word at a time, a loop over the characters one by one.
-bool HoldsLineBreakOrNul(const std::string& text) {
+bool HoldsLineBreakOrNul(std::string_view text) {
   const size_t size = text.size();
   return std::memchr(text.data(), '\n', size) != nullptr ||
          std::memchr(text.data(), '\r', size) != nullptr ||
@@ -49,12 +49,17 @@ class HeaderLineCollector : public HeaderVisitor {
   explicit HeaderLineCollector(RequestPlan& plan) : plan_(plan) {}
 
   void OnHeader(const std::string& name, const std::string& value) override {
-    if (HoldsLineBreakOrNul(name) || HoldsLineBreakOrNul(value)) invalid_ = true;
     plan_.hasUserAgent = plan_.hasUserAgent || EqualsIgnoringCase(name, "User-Agent");
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
+    const size_t start = plan_.headerLines.size();
     AppendHeaderLine(plan_.headerLines, name, value);
+    // The separator holds none of them, so one scan of the new line (without its
+    // NUL) checks name and value together.
+    const std::string_view line(plan_.headerLines.data() + start,
+                                plan_.headerLines.size() - start - 1);
+    if (HoldsLineBreakOrNul(line)) invalid_ = true;
   }
 
   bool Invalid() const { return invalid_; }
