@@ -38,12 +38,12 @@ size_t Find(const std::string& text, char c, size_t begin, size_t end) {
 
 // After the last "@" of the authority: a host never holds one, so whatever comes
 // before it is user information and must not be taken for the host.
-// (A loop over the authority alone: rfind would scan on to the text's start.)
+// (memrchr over the authority alone: rfind would scan on to the text's start.)
 size_t HostStart(const std::string& text, size_t begin, size_t end) {
-  for (size_t at = end; at > begin; --at) {
-    if (text[at - 1] == '@') return at;
-  }
-  return begin;
+  if (begin >= end) return begin;
+  const void* at = memrchr(text.data() + begin, '@', end - begin);
+  return at == nullptr ? begin
+                       : static_cast<size_t>(static_cast<const char*>(at) - text.data()) + 1;
 }
 
 // The colons of an IPv6 literal ("[::1]") are not the port's.
