@@ -108,12 +108,15 @@ std::string_view OriginOf(const std::string& url) {
   const std::string_view text(url);
   const size_t scheme = text.find("://");
   if (scheme == std::string_view::npos) return text;
-  // A plain loop: find_first_of looks each character up in its set with memchr,
-  // which costs more than the short authority it scans.
-  for (size_t at = scheme + 3; at < text.size(); ++at) {
-    if (text[at] == '/' || text[at] == '?') return text.substr(0, at);
+  // Two memchr scans, the second only up to what the first found: find_first_of
+  // would call memchr on its set for every character.
+  const char* rest = text.data() + scheme + 3;
+  const char* end = text.data() + text.size();
+  for (char stop : {'/', '?'}) {
+    const void* found = std::memchr(rest, stop, static_cast<size_t>(end - rest));
+    if (found != nullptr) end = static_cast<const char*>(found);
   }
-  return text;
+  return text.substr(0, static_cast<size_t>(end - text.data()));
 }
 
 std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.ViewAuthority()); }
