@@ -16,7 +16,8 @@ for test in json.load(sys.stdin)["tests"]:
 for command in "${commands[@]}"; do
   echo "valgrind: $command"
   # Tests that need real time-outs get more of it under valgrind.
-  ASC_TEST_SLOW=1 valgrind --quiet --error-exitcode=97 --leak-check=full \
+  # The load tests run 256 host threads against a server with a thread per connection.
+  ASC_TEST_SLOW=1 valgrind --quiet --error-exitcode=97 --leak-check=full --max-threads=2000 \
     --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
     --suppressions=tests/valgrind.supp --gen-suppressions=all $command
 done

@@ -40,7 +40,7 @@ Common::Error RunExchange(HttpClient& client, ActiveTransfer& transfer,
                      "libcurl could not make a transfer.");
   }
   // Before Stop can see the multi handle, which this may replace.
-  if (!context->DropConnectionsThatMayBeClosing(plan.Origin(), SentOnce(plan.code))) {
+  if (!context->DropConnectionsThatMayBeClosing(Origin(plan), SentOnce(plan.code))) {
     lease.Discard();
     return MakeError(Sites::kConnectionsNotRenewed, Code::kSetupFailed,
                      "libcurl could not make a transfer.");

@@ -89,6 +89,19 @@ bool MayRetry(CURL* easy, CURLcode code) {
   return !RequestSent(easy);
 }
 
+// A kept-alive connection that ended (closed or reset) after the request went
+// out and before any answer byte: the server may have read the request or not.
+// libcurl 7.88 then sends any request again on a new connection, libcurl 8 only
+// after some of these endings, so libhttp decides, whichever libcurl runs.
+bool DiedUnanswered(CURL* easy, CURLcode code, const ResponseCollector& collector) {
+  if (code != CURLE_RECV_ERROR && code != CURLE_SEND_ERROR && code != CURLE_GOT_NOTHING) {
+    return false;
+  }
+  long newConnections = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &newConnections);
+  return newConnections == 0 && !collector.SawStatusLine() && RequestSent(easy);
+}
+
 // libcurl also reports an answer whose status line it cannot read (not HTTP at
 // all, a bad code or version; which ones differ between versions) as an
 // unsupported protocol; only a refusal before any request byte went out is the
@@ -198,7 +211,7 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
   if (tlsAlerts.FatalAlertReceived()) {
     return CurlFailure(Sites::kTlsAlert, Code::kTlsFailed, result.code, detail, url);
   }
-  if (guard.ResendRefused()) {
+  if (guard.ResendRefused() || DiedUnanswered(easy, result.code, collector)) {
     return CurlFailure(Sites::kNotResent, Code::kNotResent, result.code,
                        "the connection closed after the request was sent; not re-sent", url);
   }
@@ -273,12 +286,20 @@ class Attempts {
       AttemptResult result = Drive(context_.Multi(), easy.get(), transfer_);
       if (!result.finished && transfer_.stop) return StoppedFailure(plan_.url);
       if (result.finished && result.code == CURLE_OK) {
-        context_.NoteAnswer(plan_.Origin(), collector_.KeepAlive());
+        context_.NoteAnswer(Origin(plan_), collector_.KeepAlive());
         response = collector_.TakeResponse(StatusCode(easy.get()));
         return Common::Error();
       }
-      bool again = result.finished && attempt < settings_.connectionAttempts &&
-                   RemainingMilliseconds(deadline) > 0 && !transfer_.stop &&
+      const bool inTime = RemainingMilliseconds(deadline) > 0 && !transfer_.stop;
+      // A GET or HEAD changes nothing on the server: sent once more, on a new
+      // connection, as libcurl itself does after most such endings.
+      if (result.finished && inTime && !repeatedSafeRequest_ && !SentOnce(plan_.code) &&
+          DiedUnanswered(easy.get(), result.code, collector_)) {
+        repeatedSafeRequest_ = true;
+        --attempt;  // not one of the connection attempts the settings allow
+        continue;
+      }
+      bool again = result.finished && attempt < settings_.connectionAttempts && inTime &&
                    MayRetry(easy.get(), result.code);
       if (!again) {
         return AttemptFailure(easy.get(), result, collector_, guard_, context_.State().tlsAlerts,
@@ -301,6 +322,7 @@ class Attempts {
   const RequestBytes& body_;
   ResponseCollector collector_;
   SendOnceGuard guard_;
+  bool repeatedSafeRequest_ = false;
 };
 
 }  // namespace

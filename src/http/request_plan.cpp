@@ -104,25 +104,15 @@ Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
 
 }  // namespace
 
-std::string_view OriginOf(const std::string& url) {
-  const std::string_view text(url);
-  const size_t scheme = text.find("://");
-  if (scheme == std::string_view::npos) return text;
-  // Two memchr scans, the second only up to what the first found: find_first_of
-  // would call memchr on its set for every character.
-  const char* rest = text.data() + scheme + 3;
-  const char* end = text.data() + text.size();
-  for (char stop : {'/', '?'}) {
-    const void* found = std::memchr(rest, stop, static_cast<size_t>(end - rest));
-    if (found != nullptr) end = static_cast<const char*>(found);
-  }
-  return text.substr(0, static_cast<size_t>(end - text.data()));
-}
-
 std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.ViewAuthority()); }
 
-// The parts are read in place: the getters' copies would cost more than the URL.
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
+  size_t originSize = 0;
+  return BuildUrl(uri, authority, originSize);
+}
+
+// The parts are read in place: the getters' copies would cost more than the URL.
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority, size_t& originSize) {
   const std::string& scheme = uri.ViewScheme();
   const std::string& path = uri.ViewPath().path;
   const std::string& query = uri.ViewQuery();
@@ -140,6 +130,7 @@ std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
     url += ':';
     url.append(digits, static_cast<size_t>(end - digits));
   }
+  originSize = url.size();
   url += path;
   if (!query.empty()) url.append(1, '?').append(query);
   return url;
@@ -159,8 +150,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   const UriAuthority& authority = uri.ViewAuthority();
   Common::Error refused = CheckAuthority(uri, authority);
   if (refused.IsFailure()) return refused;
-  plan.url = BuildUrl(uri, authority);
-  plan.originSize = OriginOf(plan.url).size();
+  plan.url = BuildUrl(uri, authority, plan.originSize);
   if (authority.host.empty()) {
     ErrorDetails details;
     details.message = "The request URL has no host.";

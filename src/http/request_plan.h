@@ -16,7 +16,7 @@ struct RequestPlan {
   Method code = Method::Get;
   Version version = Version::Http11;
   std::string url;        // scheme://host[:port]path[?query]
-  size_t originSize = 0;  // of OriginOf(url), found once for the exchange's lookups
+  size_t originSize = 0;  // of url's scheme://host[:port], the connection's peer
   // "Name: value" lines in the request's order, each ended by a NUL: one block, so
   // that a request's headers cost one allocation.
   std::string headerLines;
@@ -24,17 +24,19 @@ struct RequestPlan {
   bool hasAccept = false;
   bool hasExpect = false;
   bool hasContentType = false;
-
-  std::string_view Origin() const { return std::string_view(url).substr(0, originSize); }
 };
 
-// "scheme://host[:port]" of a URL as libhttp builds it.
-std::string_view OriginOf(const std::string& url);
+// url's scheme://host[:port].
+inline std::string_view Origin(const RequestPlan& plan) {
+  return std::string_view(plan.url).substr(0, plan.originSize);
+}
 
 // scheme://host[:port]path[?query]; an IPv6 address is put in brackets.
 std::string BuildUrl(const Uri& uri);
 // The same with the authority already read from uri.
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority);
+// The same, with the size of its scheme://host[:port] part.
+std::string BuildUrl(const Uri& uri, const UriAuthority& authority, size_t& originSize);
 
 // Fails with kUnsupportedMethod, kInvalidUrl (no host, user information, a host
 // with characters no host has) or kInvalidHeader (CR, LF or NUL in a header name

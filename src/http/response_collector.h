@@ -36,6 +36,8 @@ class ResponseCollector {
   bool BadStatusLine() const { return badStatusLine_; }
   // What the latest header section's Keep-Alive field said.
   const KeepAliveHint& KeepAlive() const { return keepAlive_; }
+  // True once a status line arrived in this attempt.
+  bool SawStatusLine() const { return sawStatus_; }
   // True after a status line and before any field line of its section.
   bool AtFirstFieldLine() const { return sawStatus_ && headerLines_.empty(); }
   // Forgets everything, for a new attempt.

@@ -11,6 +11,7 @@
 #include "account_server/client.h"
 #include "account_server/error_decoder.h"
 #include "account_server_client/integration/local_server_process.h"
+#include "support/raw_server.h"
 
 namespace {
 
@@ -61,9 +62,12 @@ TEST_F(CInterfaceBytes, FailuresAreTheBytesAndTextOfTheCxxInterface) {
     const char* id;
     const char* token;
   } cases[] = {{"missing", "bytes-token"}, {"t1", "wrong-token"}, {"t1", "bytes-token"}};
+  // A transport failure whose text does not change from call to call (a refused
+  // connection's says how many milliseconds it took).
+  TestSupport::RawServer notHttp(TestSupport::WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"));
   for (const Case& c : cases) {
-    const bool unreachable = std::string(c.id) == "t1" && std::string(c.token) == "bytes-token";
-    const std::string baseUrl = unreachable ? "http://127.0.0.1:1" : server_.BaseUrl();
+    const bool transport = std::string(c.id) == "t1" && std::string(c.token) == "bytes-token";
+    const std::string baseUrl = transport ? notHttp.BaseUrl() : server_.BaseUrl();
     AccountServer_InfoQuery cxxQuery{baseUrl, c.id, c.token, {}};
     asc_info_query cQuery{};
     cQuery.base_url = baseUrl.c_str();

@@ -161,6 +161,14 @@ void Peer::WaitForClose() {
   }
 }
 
+void Peer::Reset() {
+  // Disconnecting a TCP socket with AF_UNSPEC aborts the connection; the
+  // descriptor stays the server's to close.
+  sockaddr unspecified{};
+  unspecified.sa_family = AF_UNSPEC;
+  connect(fd_, &unspecified, sizeof(unspecified));
+}
+
 bool Peer::ReadableWithin(std::chrono::milliseconds limit) {
   if (!buffered_.empty()) return true;
   pollfd watched{fd_, POLLIN, 0};

@@ -59,6 +59,8 @@ class Peer {
   void WaitForClose();
   // True when bytes (or the peer's close) arrive within limit; plain TCP only.
   bool ReadableWithin(std::chrono::milliseconds limit);
+  // Ends the connection with a reset (RST) instead of an orderly close.
+  void Reset();
 
  private:
   bool Fill();
