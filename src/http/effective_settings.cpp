@@ -29,6 +29,12 @@ bool operator==(const FixedOptions& left, const FixedOptions& right) {
 EffectiveSettings MergeSettings(const Client::Settings& client,
                                 const Client::SessionSettings& session) {
   EffectiveSettings merged;
+  MergeSettings(client, session, merged);
+  return merged;
+}
+
+void MergeSettings(const Client::Settings& client, const Client::SessionSettings& session,
+                   EffectiveSettings& merged) {
   uint16_t mebibytes =
       client.maxResponseBodyMiB != 0 ? client.maxResponseBodyMiB : kDefaultBodyLimitMiB;
   merged.fixed.bodyLimitBytes = static_cast<uint64_t>(mebibytes) << 20;
@@ -45,7 +51,7 @@ EffectiveSettings MergeSettings(const Client::Settings& client,
                                       kDefaultRequestTimeoutSeconds);
   merged.fixed.clientCertFile = Pick(session.clientCertFile, client.clientCertFile);
   merged.fixed.clientKeyFile = Pick(session.clientKeyFile, client.clientKeyFile);
-  return merged;
+  merged.checked = false;
 }
 
 }  // namespace Library

@@ -47,6 +47,9 @@ struct EffectiveSettings {
 // client.proxy is the client's current proxy (HTTP_Client_SetProxy included).
 EffectiveSettings MergeSettings(const Client::Settings& client,
                                 const Client::SessionSettings& session);
+// The same into merged, every member set: no temporary to move and destroy.
+void MergeSettings(const Client::Settings& client, const Client::SessionSettings& session,
+                   EffectiveSettings& merged);
 
 }  // namespace Library
 }  // namespace Http

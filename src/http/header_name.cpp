@@ -10,9 +10,5 @@ bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b)
   return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
-bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), b.size()) == 0;
-}
-
 }  // namespace Library
 }  // namespace Http

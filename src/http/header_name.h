@@ -2,6 +2,8 @@
 #ifndef HTTP_HEADER_NAME_H
 #define HTTP_HEADER_NAME_H
 
+#include <strings.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,10 @@ struct CaseInsensitiveLess {
 };
 
 // b is a name known at compile time, so no string is made to compare with it.
-bool EqualsIgnoringCase(const std::string& a, std::string_view b);
+// Inline: most names differ in length, which settles it without a call.
+inline bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), b.size()) == 0;
+}
 
 }  // namespace Library
 }  // namespace Http

@@ -77,7 +77,7 @@ bool HttpClient::Admit(ActiveTransfer& transfer, const Client::SessionSettings& 
                        EffectiveSettings& settings) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!running_) return false;
-  settings = MergeSettings(settings_, session);
+  MergeSettings(settings_, session, settings);
   settings.checked = textPasses_ && SessionSetsNoText(session);
   transfer.previous = nullptr;
   transfer.next = active_;

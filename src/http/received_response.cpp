@@ -50,23 +50,22 @@ ReceivedHeaders::FieldMap& ReceivedHeaders::Fields() const {
   return fields_;
 }
 
-ReceivedBody::ReceivedBody(std::vector<uint8_t> bytes)
-    : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))) {}
-
 const uint8_t* ReceivedBody::Data(uint32_t) const {
-  return bytes_->empty() ? nullptr : bytes_->data();
+  return bytes_.empty() ? nullptr : bytes_.data();
 }
 
 std::shared_ptr<Async::Job> ReceivedBody::AsyncWrite(Streams::AsyncOutputStream& stream,
                                                      Async::ActionHandler& handler) {
   auto job = std::make_shared<FinishedJob>();
-  if (bytes_->empty()) {
+  if (bytes_.empty()) {
     handler.OnComplete(Common::Error());
     return job;
   }
+  // The block owns a copy, so it may outlive this body; responses are rarely
+  // written out, so only a write pays for the copy.
+  auto copy = std::make_shared<const std::vector<uint8_t>>(bytes_);
   Block block;
-  // The block shares the bytes, so it may outlive this body.
-  block.data = std::shared_ptr<const uint8_t>(bytes_, bytes_->data());
+  block.data = std::shared_ptr<const uint8_t>(copy, copy->data());
   block.size = block.capacity = Size();
   stream.WriteAsync(BlockList{block}, std::make_shared<WriteForwarder>(handler));
   return job;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "header_fields.h"
@@ -38,19 +39,20 @@ class ReceivedHeaders : public Headers {
   mutable FieldMap fields_;
 };
 
-// The received bytes as one block.
+// The received bytes as one block, held in place: callers read them through Data
+// and Size, and only a write to a stream needs bytes that may outlive the body.
 class ReceivedBody : public Body {
  public:
-  explicit ReceivedBody(std::vector<uint8_t> bytes);
+  explicit ReceivedBody(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   bool IsBuffered() const override { return true; }
   // Null when no byte was received.
   const uint8_t* Data(uint32_t n) const override;
-  uint32_t Size() const override { return static_cast<uint32_t>(bytes_->size()); }
+  uint32_t Size() const override { return static_cast<uint32_t>(bytes_.size()); }
   std::shared_ptr<Async::Job> AsyncWrite(Streams::AsyncOutputStream& stream,
                                          Async::ActionHandler& handler) override;
 
  private:
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  const std::vector<uint8_t> bytes_;
 };
 
 struct StatusLine {

@@ -1,7 +1,10 @@
 // Reading and checking a request before it is handed to libcurl.
 #include "request_plan.h"
 
+#include <charconv>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "error_codes.h"
@@ -18,7 +21,7 @@ namespace {
 constexpr size_t kUsualHeaderBytes = 256;
 
 // memchr scans a word at a time, a loop over the characters one by one.
-bool HoldsLineBreakOrNul(const std::string& text) {
+bool HoldsLineBreakOrNul(std::string_view text) {
   const size_t size = text.size();
   return std::memchr(text.data(), '\n', size) != nullptr ||
          std::memchr(text.data(), '\r', size) != nullptr ||
@@ -46,12 +49,17 @@ class HeaderLineCollector : public HeaderVisitor {
   explicit HeaderLineCollector(RequestPlan& plan) : plan_(plan) {}
 
   void OnHeader(const std::string& name, const std::string& value) override {
-    if (HoldsLineBreakOrNul(name) || HoldsLineBreakOrNul(value)) invalid_ = true;
     plan_.hasUserAgent = plan_.hasUserAgent || EqualsIgnoringCase(name, "User-Agent");
     plan_.hasAccept = plan_.hasAccept || EqualsIgnoringCase(name, "Accept");
     plan_.hasExpect = plan_.hasExpect || EqualsIgnoringCase(name, "Expect");
     plan_.hasContentType = plan_.hasContentType || EqualsIgnoringCase(name, "Content-Type");
+    const size_t start = plan_.headerLines.size();
     AppendHeaderLine(plan_.headerLines, name, value);
+    // The separator holds none of them, so one scan of the new line (without its
+    // NUL) checks name and value together.
+    const std::string_view line(plan_.headerLines.data() + start,
+                                plan_.headerLines.size() - start - 1);
+    if (HoldsLineBreakOrNul(line)) invalid_ = true;
   }
 
   bool Invalid() const { return invalid_; }
@@ -96,36 +104,35 @@ Common::Error CheckAuthority(const Uri& uri, const UriAuthority& authority) {
 
 }  // namespace
 
-std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.GetAuthority()); }
+std::string BuildUrl(const Uri& uri) { return BuildUrl(uri, uri.ViewAuthority()); }
 
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority) {
   size_t originSize = 0;
   return BuildUrl(uri, authority, originSize);
 }
 
+// The parts are read in place: the getters' copies would cost more than the URL.
 std::string BuildUrl(const Uri& uri, const UriAuthority& authority, size_t& originSize) {
-  const std::string scheme = uri.GetScheme();
-  const UriPath path = uri.GetPath();
-  const std::string query = uri.GetQuery();
+  const std::string& scheme = uri.ViewScheme();
+  const std::string& path = uri.ViewPath().path;
+  const std::string& query = uri.ViewQuery();
   const std::string& host = authority.host;
   const bool bracket = host.find(':') != std::string::npos && host.front() != '[';
   std::string url;
-  url.reserve(scheme.size() + host.size() + path.path.size() + query.size() + 16);
-  url += scheme;
-  url += "://";
+  url.reserve(scheme.size() + host.size() + path.size() + query.size() + 16);
+  url.append(scheme).append("://");
   if (bracket) url += '[';
   url += host;
   if (bracket) url += ']';
   if (authority.port != 0) {
+    char digits[std::numeric_limits<uint32_t>::digits10 + 1];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), authority.port).ptr;
     url += ':';
-    url += std::to_string(authority.port);
+    url.append(digits, static_cast<size_t>(end - digits));
   }
   originSize = url.size();
-  url += path.path;
-  if (!query.empty()) {
-    url += '?';
-    url += query;
-  }
+  url += path;
+  if (!query.empty()) url.append(1, '?').append(query);
   return url;
 }
 
@@ -140,7 +147,7 @@ Common::Error MakeRequestPlan(const Request& request, RequestPlan& plan) {
   plan.method = method;
   plan.version = request.GetVersion();
   const Uri& uri = request.GetUri();
-  const UriAuthority authority = uri.GetAuthority();
+  const UriAuthority& authority = uri.ViewAuthority();
   Common::Error refused = CheckAuthority(uri, authority);
   if (refused.IsFailure()) return refused;
   plan.url = BuildUrl(uri, authority, plan.originSize);

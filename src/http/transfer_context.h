@@ -37,8 +37,16 @@ struct HandleState {
   std::string headerLines;  // what `headers` was built from
   HeaderList headers{nullptr, &curl_slist_free_all};
   bool headersSet = false;
-  std::string userAgent;     // the User-Agent option set, empty for none
-  std::string customMethod;  // the custom method word set, empty for none
+  bool headersForBody = false;  // `headers` holds back libcurl's body headers
+  std::string userAgent;        // the User-Agent option set, empty for none
+  std::string customMethod;     // the custom method word set, empty for none
+  // Attempt options that keep their value from one exchange to the next; -1 and
+  // null: not set since the last reset.
+  long httpVersion = -1;
+  long connectTimeoutMs = -1;
+  const void* headerData = nullptr;
+  const void* writeData = nullptr;
+  const void* prereqData = nullptr;
   char errorText[CURL_ERROR_SIZE] = {};
   // Borrowed by the connections' socket and TLS callbacks, so they outlive the
   // multi handle.

@@ -1,9 +1,10 @@
 // Setting up the context's template handle for one attempt (the attempt runs on a
-// copy of it). libcurl's own Accept and Expect headers are suppressed and its form
-// Content-Type is left out unless the request has one, so that the server receives
-// the request's headers and no others but Host and Content-Length. The template is
-// reset only when the session's settings differ from those it holds (or an option
-// was refused), so that most attempts set only the request's own options.
+// copy of it). libcurl's own Accept header is suppressed, and for a request with a
+// body its Expect header and its form Content-Type unless the request has one, so
+// that the server receives the request's headers and no others but Host and
+// Content-Length. The template is reset only when the session's settings differ
+// from those it holds (or an option was refused), so that most attempts set only
+// the request's own options.
 #include "transfer_options.h"
 
 #include <algorithm>
@@ -54,12 +55,15 @@ bool TransferOptions::Apply(long remainingMs) {
   long totalMs = std::max(remainingMs, 1L);
   long connectMs = std::min(static_cast<long>(settings_.connectTimeoutSeconds) * 1000, totalMs);
   long version = plan_.version == Version::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
+  const void* collector = &collector_;
+  const void* guard = &guard_;
   return Set(CURLOPT_URL, static_cast<const void*>(plan_.url.c_str())) &&
-         Set(CURLOPT_HTTP_VERSION, version) && Set(CURLOPT_CONNECTTIMEOUT_MS, connectMs) &&
+         SetChanged(CURLOPT_HTTP_VERSION, version, state_.httpVersion) &&
+         SetChanged(CURLOPT_CONNECTTIMEOUT_MS, connectMs, state_.connectTimeoutMs) &&
          Set(CURLOPT_TIMEOUT_MS, totalMs) && ApplyMethodAndBody() && ApplyHeaders() &&
-         ApplyUserAgent() && Set(CURLOPT_HEADERDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_WRITEDATA, static_cast<const void*>(&collector_)) &&
-         Set(CURLOPT_PREREQDATA, static_cast<const void*>(&guard_));
+         ApplyUserAgent() && SetChanged(CURLOPT_HEADERDATA, collector, state_.headerData) &&
+         SetChanged(CURLOPT_WRITEDATA, collector, state_.writeData) &&
+         SetChanged(CURLOPT_PREREQDATA, guard, state_.prereqData);
 }
 
 // Back to libcurl's defaults, then everything that does not depend on the request.
@@ -69,6 +73,11 @@ bool TransferOptions::ApplyFixed() {
   state_.headersSet = false;
   state_.userAgent.clear();
   state_.customMethod.clear();
+  state_.httpVersion = -1;
+  state_.connectTimeoutMs = -1;
+  state_.headerData = nullptr;
+  state_.writeData = nullptr;
+  state_.prereqData = nullptr;
   bool applied = Set(CURLOPT_ERRORBUFFER, static_cast<void*>(state_.errorText)) &&
                  Set(CURLOPT_PROTOCOLS_STR, static_cast<const void*>("http,https")) &&
                  Set(CURLOPT_NOSIGNAL, 1L) &&
@@ -118,16 +127,21 @@ bool TransferOptions::ApplyCustomMethod(const std::string& word) {
 // The info queries send the same headers every time: the list is built again only
 // when they change.
 bool TransferOptions::ApplyHeaders() {
-  if (state_.headersSet && state_.headerLines == plan_.headerLines) return true;
+  const bool forBody = NeedsBody(plan_, body_);
+  if (state_.headersSet && state_.headersForBody == forBody &&
+      state_.headerLines == plan_.headerLines) {
+    return true;
+  }
   state_.headersSet = false;
-  if (!BuildHeaderList()) return false;
+  if (!BuildHeaderList(forBody)) return false;
   if (!Set(CURLOPT_HTTPHEADER, static_cast<const void*>(state_.headers.get()))) return false;
   state_.headerLines = plan_.headerLines;
+  state_.headersForBody = forBody;
   state_.headersSet = true;
   return true;
 }
 
-bool TransferOptions::BuildHeaderList() {
+bool TransferOptions::BuildHeaderList(bool forBody) {
   HandleState::HeaderList list(nullptr, &curl_slist_free_all);
   auto append = [&list](const char* line) {
     curl_slist* appended = curl_slist_append(list.get(), line);
@@ -142,8 +156,11 @@ bool TransferOptions::BuildHeaderList() {
     built = append(lines.c_str() + at);
   }
   if (!plan_.hasAccept) built = built && append("Accept:");
-  if (!plan_.hasExpect) built = built && append("Expect:");
-  if (!plan_.hasContentType) built = built && append("Content-Type:");
+  // libcurl adds Expect and Content-Type only to a request that sends a body, so
+  // only such a request needs them held back; every entry costs libcurl a
+  // comparison for each header it looks for.
+  if (forBody && !plan_.hasExpect) built = built && append("Expect:");
+  if (forBody && !plan_.hasContentType) built = built && append("Content-Type:");
   if (!built) {
     failure_ = "CURLOPT_HTTPHEADER";
     return false;
@@ -175,10 +192,16 @@ bool TransferOptions::ApplyTls() {
          SetText(CURLOPT_CAINFO, settings_.fixed.caFile) &&
          SetText(CURLOPT_PROXY_CAINFO, settings_.fixed.caFile) &&
          SetText(CURLOPT_SSLCERT, settings_.fixed.clientCertFile) &&
-         SetText(CURLOPT_SSLKEY, settings_.fixed.clientKeyFile) &&
-         // The settings carry no pass phrase: an empty one makes an encrypted key
-         // fail at once, where OpenSSL would ask on the process's terminal and wait.
-         Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
+         SetText(CURLOPT_SSLKEY, settings_.fixed.clientKeyFile) && ApplyKeyPassword();
+}
+
+// The settings carry no pass phrase: an empty one makes an encrypted key fail at
+// once, where OpenSSL would ask on the process's terminal and wait. Only a client
+// certificate or key can be encrypted; without one the texts would only be
+// copied into every attempt's handle for nothing.
+bool TransferOptions::ApplyKeyPassword() {
+  if (settings_.fixed.clientCertFile.empty() && settings_.fixed.clientKeyFile.empty()) return true;
+  return Set(CURLOPT_KEYPASSWD, static_cast<const void*>("")) &&
          Set(CURLOPT_PROXY_KEYPASSWD, static_cast<const void*>(""));
 }
 

@@ -47,15 +47,26 @@ class TransferOptions {
                   "libcurl options take a long, a curl_off_t or a pointer");
     return curl_easy_setopt(easy_, option, value) == CURLE_OK || Refused(option);
   }
+  // Sets option only when value differs from held, what the template holds, and
+  // then remembers it: most exchanges would set the same value again.
+  template <typename Value>
+  bool SetChanged(CURLoption option, Value value, Value& held) {
+    if (held == value) return true;
+    if (!Set(option, value)) return false;
+    held = value;
+    return true;
+  }
   bool SetText(CURLoption option, const std::string& value);
   bool Refused(CURLoption option);
   bool ApplyFixed();
   bool ApplyMethodAndBody();
   bool ApplyCustomMethod(const std::string& word);
   bool ApplyHeaders();
-  bool BuildHeaderList();
+  // forBody: the request sends a body (see ApplyMethodAndBody).
+  bool BuildHeaderList(bool forBody);
   bool ApplyUserAgent();
   bool ApplyTls();
+  bool ApplyKeyPassword();
   bool ApplyCallbacks();
   bool ApplyTlsAlertWatch();
 

@@ -47,6 +47,10 @@ class TestUri : public Http::Uri {
   Http::UriQuery& GetUriQuery() override { return uriQuery_; }
   std::string GetFragment() const override { return fragment_; }
   void SetFragment(const std::string& fragment) override { fragment_ = fragment; }
+  const std::string& ViewScheme() const override { return scheme_; }
+  const Http::UriAuthority& ViewAuthority() const override { return authority_; }
+  const Http::UriPath& ViewPath() const override { return path_; }
+  const std::string& ViewQuery() const override { return query_; }
 
  private:
   std::string scheme_;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Http {
@@ -26,19 +27,23 @@ uint32_t ParsePort(const std::string& text, size_t begin, size_t end) {
   return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
+// The first c in [begin, end), else end. memchr stops at end, where string::find
+// would scan on to the text's end.
 size_t Find(const std::string& text, char c, size_t begin, size_t end) {
-  const size_t found = text.find(c, begin);
-  return found < end ? found : end;
+  if (begin >= end) return end;
+  const void* found = std::memchr(text.data() + begin, c, end - begin);
+  return found == nullptr ? end
+                          : static_cast<size_t>(static_cast<const char*>(found) - text.data());
 }
 
 // After the last "@" of the authority: a host never holds one, so whatever comes
 // before it is user information and must not be taken for the host.
-// (A loop over the authority alone: rfind would scan on to the text's start.)
+// (memrchr over the authority alone: rfind would scan on to the text's start.)
 size_t HostStart(const std::string& text, size_t begin, size_t end) {
-  for (size_t at = end; at > begin; --at) {
-    if (text[at - 1] == '@') return at;
-  }
-  return begin;
+  if (begin >= end) return begin;
+  const void* at = memrchr(text.data() + begin, '@', end - begin);
+  return at == nullptr ? begin
+                       : static_cast<size_t>(static_cast<const char*>(at) - text.data()) + 1;
 }
 
 // The colons of an IPv6 literal ("[::1]") are not the port's.
@@ -86,16 +91,17 @@ SimpleUri::SimpleUri(const std::string& url) {
   if (url.empty()) return;
   const size_t end = url.size();
   const UrlBounds b = FindBounds(url);
-  if (b.authority != 0) scheme_ = url.substr(0, b.scheme);
+  // assign copies straight into the fields, without substr's temporaries.
+  if (b.authority != 0) scheme_.assign(url, 0, b.scheme);
   userInfo_ = b.host != b.authority;
   const size_t portColon =
       Find(url, ':', PortSearchStart(url, b.host, b.authorityEnd), b.authorityEnd);
-  authority_.host = url.substr(b.host, portColon - b.host);
+  authority_.host.assign(url, b.host, portColon - b.host);
   if (portColon < b.authorityEnd) {
     authority_.port = ParsePort(url, portColon + 1, b.authorityEnd);
   }
-  if (b.slash < b.query) path_.path = url.substr(b.slash, b.query - b.slash);
-  if (b.query != end) query_ = url.substr(b.query + 1);
+  if (b.slash < b.query) path_.path.assign(url, b.slash, b.query - b.slash);
+  if (b.query != end) query_.assign(url, b.query + 1, std::string::npos);
 }
 
 // Another SimpleUri's fields are copied directly, without the getters' copies.

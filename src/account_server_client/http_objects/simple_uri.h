@@ -54,6 +54,10 @@ class SimpleUri : public Uri {
   UriQuery& GetUriQuery() override { return uriQuery_; }
   std::string GetFragment() const override { return fragment_; }
   void SetFragment(const std::string& fragment) override { fragment_ = fragment; }
+  const std::string& ViewScheme() const override { return scheme_; }
+  const UriAuthority& ViewAuthority() const override { return authority_; }
+  const UriPath& ViewPath() const override { return path_; }
+  const std::string& ViewQuery() const override { return query_; }
 
  private:
   std::string scheme_;

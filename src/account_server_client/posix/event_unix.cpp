@@ -95,6 +95,9 @@ void Event::Signal() {
 }
 
 bool Event::Wait(uint32_t milliseconds) {
+  // A signal that came first releases at once, without making a waiter (its
+  // condition variable and mutex): the common case of a synchronous completion.
+  if (ConsumeSignal()) return true;
   EventWaiter waiter;
   if (ConsumeOrRegister(waiter)) return true;
   Block(waiter, milliseconds);
@@ -104,6 +107,13 @@ bool Event::Wait(uint32_t milliseconds) {
   if (milliseconds == kInfinite && !result)
     EventAssert("millisec != ~0U || result", Sites::kEventInfiniteWaitFailed);
   return result;
+}
+
+bool Event::ConsumeSignal() {
+  RecursiveLock lock(mutex_);
+  if (!signalled_) return false;
+  signalled_ = manualReset_;
+  return true;
 }
 
 bool Event::ConsumeOrRegister(EventWaiter& waiter) {

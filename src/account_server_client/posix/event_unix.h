@@ -37,6 +37,8 @@ class Event : private NonCopyable {
   size_t WaiterCount();
 
  private:
+  // True, consuming an auto-reset signal, when the event is signalled.
+  bool ConsumeSignal();
   bool ConsumeOrRegister(EventWaiter& waiter);
   bool Unregister(EventWaiter& waiter);
 

@@ -28,9 +28,11 @@ using SessionHolder = std::unique_ptr<Http::Client::RequestSession>;
 const char kApiPrefix[] = "/api/account_server/v2";
 const char kSupportedCapability[] = "zolt+murin2.0";
 
-// Only these two spellings count as a prefix already present.
+// Only these two spellings count as a prefix already present. Compared as views,
+// which the compiler does in place, where string::compare is a library call.
 bool HasBearerPrefix(const std::string& token) {
-  return token.compare(0, 7, "Bearer ") == 0 || token.compare(0, 7, "bearer ") == 0;
+  const std::string_view start = std::string_view(token).substr(0, 7);
+  return start == "Bearer " || start == "bearer ";
 }
 
 std::string BearerValue(const std::string& token) {

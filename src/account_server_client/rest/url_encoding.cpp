@@ -1,6 +1,7 @@
 // Percent-encoding of path segments and form values.
 #include "rest/url_encoding.h"
 
+#include <algorithm>
 #include <string>
 
 namespace AccountServer {
@@ -21,13 +22,20 @@ void AppendEscaped(std::string& out, unsigned char c) {
 }  // namespace
 
 std::string EncodePathSegment(const std::string& value) {
-  if (value == "." || value == "..") return value == "." ? "%2E" : "%2E%2E";
-  std::string out;
-  out.reserve(value.size());
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
+  if (value.size() <= 2 && (value == "." || value == "..")) {
+    return value == "." ? "%2E" : "%2E%2E";
+  }
+  // Ids are mostly plain: their unreserved start is copied in one piece.
+  const auto plainEnd = std::find_if_not(value.begin(), value.end(), [](char ch) {
+    return IsUnreserved(static_cast<unsigned char>(ch));
+  });
+  std::string out(value.begin(), plainEnd);
+  if (plainEnd == value.end()) return out;
+  out.reserve(value.size() + 2);
+  for (auto it = plainEnd; it != value.end(); ++it) {
+    const auto c = static_cast<unsigned char>(*it);
     if (IsUnreserved(c)) {
-      out.push_back(ch);
+      out.push_back(*it);
     } else {
       AppendEscaped(out, c);
     }

@@ -52,6 +52,12 @@ class Uri : private Common::NonCopyable {
   virtual UriQuery& GetUriQuery() = 0;
   virtual std::string GetFragment() const = 0;
   virtual void SetFragment(const std::string& fragment) = 0;
+  // What GetScheme, GetAuthority, GetPath and GetQuery return, in place: readers
+  // that only look at the parts need no copy. Valid until the URI changes.
+  virtual const std::string& ViewScheme() const = 0;
+  virtual const UriAuthority& ViewAuthority() const = 0;
+  virtual const UriPath& ViewPath() const = 0;
+  virtual const std::string& ViewQuery() const = 0;
 };
 
 }  // namespace Http
