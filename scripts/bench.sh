@@ -33,6 +33,8 @@
 #   --jobs N [CPUs] build jobs  --no-micro
 #   --out DIR [BUILD-DIR/bench-out]  results-<libcurl>.txt (raw result lines),
 #                     report.txt, callgrind/, plot-<libcurl>/, images/*.png
+#   --report-only     runs nothing: the tables and images again from what a run left
+#                     in --out (with this checkout's report and plot programs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -69,6 +71,7 @@ build=1
 jobs=$cores
 micro=1
 out=""
+report_only=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -101,6 +104,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs=$2; shift ;;
     --no-micro) micro=0 ;;
     --out) out=$2; shift ;;
+    --report-only) report_only=1; build=0 ;;
     -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -143,9 +147,49 @@ bin=$build_dir/bench
 out=${out:-$build_dir/bench-out}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+
+# plot_libcurl VERSION: one image per transport from the report's plot data.
+plot_libcurl() {
+  local version=$1 transport
+  for transport in $(cat "$out/transports.txt"); do
+    gnuplot -e "dir='$out/plot-$version'; transport='$transport'; label='libcurl $version';
+      threads='$(cat "$out/threads.txt")'; out='$out/images/load-$version-$transport.png'" \
+      bench/plot_load.gp 2>>"$out/images/gnuplot.log"
+  done
+}
+
+# The tables (and images) of what the run left in $out: its header, then one report
+# per libcurl that libcurls.txt ("VERSION NAME" lines) names.
+report() {
+  local version name micro_args=()
+  [ -e "$out/own-cost.json" ] && micro_args=(--micro "$out/own-cost.json")
+  mkdir -p "$out/images"
+  cat "$out/run-header.txt"
+  while read -r version name; do
+    printf '\n=== libcurl %s (%s) ===\n' "$version" "$name"
+    mkdir -p "$out/plot-$version"
+    "$bin/load_report" --libcurl "$version" --plot-dir "$out/plot-$version" "${micro_args[@]}" \
+      <"$out/results-$version.txt"
+    if [ "$plots" -eq 1 ]; then plot_libcurl "$version"; fi
+  done <"$out/libcurls.txt"
+  echo
+  echo "raw result lines: $out/results-*.txt; callgrind files: $out/callgrind/"
+  [ "$plots" -eq 1 ] && echo "images: $out/images/"
+  return 0
+}
+
+if [ "$report_only" -eq 1 ]; then
+  [ -e "$out/libcurls.txt" ] || { echo "bench.sh: $out holds no run" >&2; exit 1; }
+  report | tee "$out/report.txt"
+  exit 0
+fi
+
 # Only what an earlier run of this script left there.
-rm -rf "$out"/results-*.txt "$out/report.txt" "$out/callgrind" "$out"/plot-* "$out/images"
+rm -rf "$out"/results-*.txt "$out/report.txt" "$out/callgrind" "$out"/plot-* "$out/images" \
+  "$out/libcurls.txt" "$out/run-header.txt" "$out"/micro.json "$out"/own-cost.json
 mkdir -p "$out/callgrind" "$out/images"
+echo "$transports" >"$out/transports.txt"
+echo "$threads" >"$out/threads.txt"
 
 # The libcurl each name stands for: its directory (empty: the system's, as the
 # dynamic loader finds it) and the version the loader then gives a program.
@@ -183,6 +227,7 @@ for name in "${libcurls[@]}"; do
   libcurl_dirs[$name]=$dir
   libcurl_versions[$name]=$version
   runs+=("$name")
+  echo "$version $name" >>"$out/libcurls.txt"
 done
 
 # CPU placement. With at least two CPUs more than nginx's workers, the load nginx's
@@ -209,6 +254,14 @@ on_cpus() {  # on_cpus CPU-LIST COMMAND...: run pinned, or as it is without a li
   shift
   if [ -n "$list" ]; then taskset -c "$list" "$@"; else "$@"; fi
 }
+
+{
+  echo "machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+  echo "$placement"
+  echo "nginx: $nginx_workers workers (paired run and callgrind: 1); wrk: up to $wrk_threads" \
+    "threads; $calls requests per phase (at most $seconds s), $rounds rounds, clients" \
+    "interleaved; $sittings paired sittings per libcurl"
+} >"$out/run-header.txt"
 
 work=$(mktemp -d /tmp/asc-bench.XXXXXX)
 nginx_pids=()
@@ -464,7 +517,6 @@ run_on_libcurl() {
 
 for name in "${runs[@]}"; do run_on_libcurl "$name"; done
 
-micro_args=()
 if [ "$micro" -eq 1 ]; then
   echo "bench: micro-benchmarks" >&2
   micro_flags=(--benchmark_repetitions=3 --benchmark_min_time=0.2
@@ -474,40 +526,9 @@ if [ "$micro" -eq 1 ]; then
   echo "bench: the library's own cost per call" >&2
   on_cpus "$client_cpus" "$bin/own_cost_benchmark" "${micro_flags[@]}" \
     --benchmark_out="$out/own-cost.json" --benchmark_out_format=json >&2
-  micro_args=(--micro "$out/own-cost.json")
 fi
 
 stop_nginx
 trap - EXIT
 
-# plot_libcurl VERSION: one image per transport from the report's plot data.
-plot_libcurl() {
-  local version=$1 transport
-  for transport in $transports; do
-    gnuplot -e "dir='$out/plot-$version'; transport='$transport'; label='libcurl $version';
-      threads='$threads'; out='$out/images/load-$version-$transport.png'" bench/plot_load.gp \
-      2>>"$out/images/gnuplot.log"
-  done
-}
-
-report() {
-  local name version
-  echo "machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-  echo "$placement"
-  echo "nginx: $nginx_workers workers (paired run and callgrind: 1); wrk: up to $wrk_threads" \
-    "threads; $calls requests per phase (at most $seconds s), $rounds rounds, clients" \
-    "interleaved; $sittings paired sittings per libcurl"
-  for name in "${runs[@]}"; do
-    version=${libcurl_versions[$name]}
-    printf '\n=== libcurl %s (%s) ===\n' "$version" "$name"
-    mkdir -p "$out/plot-$version"
-    "$bin/load_report" --libcurl "$version" --plot-dir "$out/plot-$version" "${micro_args[@]}" \
-      <"$out/results-$version.txt"
-    if [ "$plots" -eq 1 ]; then plot_libcurl "$version"; fi
-  done
-  echo
-  echo "raw result lines: $out/results-*.txt; callgrind files: $out/callgrind/"
-  [ "$plots" -eq 1 ] && echo "images: $out/images/"
-  return 0
-}
 report | tee "$out/report.txt"
