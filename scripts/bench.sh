@@ -153,8 +153,11 @@ plot_libcurl() {
   local version=$1 transport
   for transport in $(cat "$out/transports.txt"); do
     gnuplot -e "dir='$out/plot-$version'; transport='$transport'; label='libcurl $version';
-      threads='$(cat "$out/threads.txt")'; out='$out/images/load-$version-$transport.png'" \
-      bench/plot_load.gp 2>>"$out/images/gnuplot.log"
+      threads='$(cat "$out/threads.txt")'; ops='$(cat "$out/ops.txt")';
+      run_clients='$(cat "$out/clients.txt")';
+      out='$out/images/load-$version-$transport.png'" bench/plot_load.gp \
+      2>>"$out/images/gnuplot.log" ||
+      echo "bench: no image for libcurl $version over $transport (see images/gnuplot.log)" >&2
   done
 }
 
@@ -186,10 +189,13 @@ fi
 
 # Only what an earlier run of this script left there.
 rm -rf "$out"/results-*.txt "$out/report.txt" "$out/callgrind" "$out"/plot-* "$out/images" \
-  "$out/libcurls.txt" "$out/run-header.txt" "$out"/micro.json "$out"/own-cost.json
+  "$out/libcurls.txt" "$out/run-header.txt" "$out"/micro.json "$out"/own-cost.json \
+  "$out"/transports.txt "$out"/threads.txt "$out"/ops.txt "$out"/clients.txt
 mkdir -p "$out/callgrind" "$out/images"
 echo "$transports" >"$out/transports.txt"
 echo "$threads" >"$out/threads.txt"
+echo "$ops" >"$out/ops.txt"
+echo "$clients" >"$out/clients.txt"
 
 # The libcurl each name stands for: its directory (empty: the system's, as the
 # dynamic loader finds it) and the version the loader then gives a program.
