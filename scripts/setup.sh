@@ -22,6 +22,7 @@ packages=(
                          # the Python package: its tests, pip install without network
 
   dpkg-dev file          # the Debian packages: dpkg-shlibdeps, and CPack's file type check
+  lintian                # the Debian packages: Debian's own checks
 )
 
 missing=()
