@@ -265,6 +265,47 @@ check_library "$prefix/$libdir_name"
 check_toolchain_guards "$prefix/$libdir_name"
 check_tree prefix "$prefix" "$prefix/$libdir_name"
 
+# --- embedded: a parent project takes this one in with FetchContent and add_subdirectory ---
+# The same target names as the installed package, no tests, no packaging of its own; the
+# example host builds from the parent's build tree and runs.
+check_embedded() {
+  local out="$work/embedded" mode
+  for mode in fetchcontent subdirectory; do
+    mkdir -p "$out/$mode"
+    {
+      echo 'cmake_minimum_required(VERSION 3.25)'
+      echo 'project(parent LANGUAGES CXX)'
+      if [ "$mode" = fetchcontent ]; then
+        echo 'include(FetchContent)'
+        echo 'FetchContent_Declare(account_server_client SOURCE_DIR ${ASC_SOURCE})'
+        echo 'FetchContent_MakeAvailable(account_server_client)'
+      else
+        echo 'add_subdirectory(${ASC_SOURCE} account_server_client)'
+      fi
+      cat <<'CMAKE'
+foreach(target account_server_client account_server_client_c account-server-client asc-local-server)
+  if(NOT TARGET AccountServerClient::${target})
+    message(FATAL_ERROR "no target AccountServerClient::${target}")
+  endif()
+endforeach()
+if(TARGET unit_core_errors OR EXISTS ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+  message(FATAL_ERROR "the embedded project builds its tests or makes packages")
+endif()
+add_executable(host ${ASC_SOURCE}/examples/host/main.cpp)
+target_link_libraries(host PRIVATE AccountServerClient::account_server_client)
+CMAKE
+    } >"$out/$mode/CMakeLists.txt"
+    cmake -S "$out/$mode" -B "$out/$mode/build" -DASC_SOURCE="$PWD" >"$out/$mode/configure.log" 2>&1 \
+      || { cat "$out/$mode/configure.log" >&2; fail "the project does not configure under $mode"; }
+  done
+  # Building once is enough: FetchContent_MakeAvailable is add_subdirectory underneath.
+  cmake --build "$out/fetchcontent/build" --target host -j "$(nproc)" >"$out/build.log" 2>&1 \
+    || { cat "$out/build.log" >&2; fail "the host of a parent project does not build"; }
+  "$out/fetchcontent/build/host" --version | grep -qx "$version" || fail "the embedded host does not run"
+  echo "package: embedded with FetchContent and add_subdirectory, the example host builds and runs"
+}
+check_embedded
+
 # --- 2. the Debian packages: contents, control fields, lintian ---
 echo "package: build the Debian packages"
 cpack --config build/default/CPackConfig.cmake -B "$work/debs" >"$work/cpack.log" 2>&1 \
