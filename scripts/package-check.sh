@@ -159,6 +159,31 @@ CMAKE
   stop_server
   check_own_logging "$label" "$libdir"
   check_fixture_example "$label" "$prefix"
+  check_man_pages "$label" "$prefix"
+}
+
+# check_man_pages LABEL PREFIX: both pages have the sections a user looks for, every option
+# of every sub-command, and nothing of the machine that built them.
+check_man_pages() {
+  local label=$1 prefix=$2 tool page section sub option
+  for tool in account-server-client asc-local-server; do
+    page=$(zcat "$prefix/share/man/man1/$tool.1.gz" | sed 's/\\-/-/g')
+    for section in SYNOPSIS DESCRIPTION OPTIONS '"EXIT STATUS"' ENVIRONMENT FILES EXAMPLES '"SEE ALSO"'; do
+      grep -qx ".SH $section" <<<"$page" || fail "$tool.1 has no $section section"
+    done
+    grep -q 'libcurl/\|OpenSSL/' <<<"$page" && fail "$tool.1 names the build machine's libraries"
+    for option in $("$prefix/bin/$tool" --help | grep -oE '^  --[a-z-]+'); do
+      grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" || fail "$tool.1 lacks $option"
+    done
+  done
+  page=$(zcat "$prefix/share/man/man1/account-server-client.1.gz" | sed 's/\\-/-/g')
+  for sub in $("$prefix/bin/account-server-client" --help | sed -n '/^Sub-commands:/,/^$/s/^  \([a-z-]*\).*/\1/p'); do
+    grep -qx ".SS $sub" <<<"$page" || fail "account-server-client.1 has no section for $sub"
+    for option in $("$prefix/bin/account-server-client" "$sub" --help | grep -oE '^  --[a-z-]+'); do
+      grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" || fail "account-server-client.1 lacks $sub $option"
+    done
+  done
+  echo "package ($label): the man pages are complete"
 }
 
 # check_own_logging LABEL LIBDIR: a host with a liblogging.so of its own links it and the
