@@ -141,8 +141,9 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_TRUE(Contains(program.out, std::string("  ") + c.command + " ")) << program.out;
-    for (const auto& arguments : {std::vector<std::string>{c.command, "--help"},
-                                  std::vector<std::string>{"-h", c.command}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{c.command, "--help"}, std::vector<std::string>{"-h", c.command},
+          std::vector<std::string>{"help", c.command}}) {
       const RunResult help = RunCli(arguments);
       EXPECT_EQ(help.exitCode, 0) << help.err;
       EXPECT_TRUE(Contains(help.out, std::string("Usage: account-server-client ") + c.command));
@@ -150,6 +151,15 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
       EXPECT_TRUE(Contains(help.out, "Exit codes:")) << help.out;
     }
   }
+}
+
+TEST(CliHelp, HelpSubCommandAndShortVersionOption) {
+  const RunResult help = RunCli({"help"});
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_EQ(help.out, RunCli({"--help"}).out);
+  const RunResult version = RunCli({"-V"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_EQ(version.out, RunCli({"--version"}).out);
 }
 
 TEST(CliHelp, VersionNamesTheProgramTheLibraryAndLibcurl) {
@@ -181,7 +191,13 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
   };
   const std::vector<Case> cases = {
       {{}, {}, "no sub-command"},
-      {{"tenants"}, {}, "unknown sub-command 'tenants'"},
+      {{"tenants"}, {}, "unknown sub-command 'tenants' (did you mean tenant?)"},
+      {{"regster", "--client-id", "c"}, {}, "(did you mean register?)"},
+      {{"help", "nope"}, {}, "unknown sub-command 'nope'\n"},
+      {{"tenant", "--id", "t", "--jsn"},
+       withUrlAndToken,
+       "unknown option --jsn (did you mean --json?)"},
+      {{"tenant", "--id", "t", "--colour"}, withUrlAndToken, "unknown option --colour\n"},
       {{"tenant", "--id", "t", "--colour"}, withUrlAndToken, "unknown option --colour"},
       {{"tenant", "--id"}, withUrlAndToken, "--id needs a value"},
       {{"tenant", "--id", "t", "extra"}, withUrlAndToken, "unexpected argument 'extra'"},
@@ -208,6 +224,7 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
        withUrlAndToken,
        "--tenant-id needs a value that is not empty"},
       {{"tenant", "--id", "t", "--verbose", "--quiet"}, withUrlAndToken, "exclude each other"},
+      {{"tenant", "--id", "t", "-v", "-q"}, withUrlAndToken, "--verbose and --quiet exclude"},
       {{"client-secret", "--id", "a", "--client-id", "a"}, withUrlAndToken, "give one of them"},
       {{"client-secret"}, withUrlAndToken, "needs --client-id ID or ASC_CLIENT_ID"},
       {{"client-secret", "--id", ""}, withUrlAndToken, "--id needs a value that is not empty"},
