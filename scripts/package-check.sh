@@ -302,9 +302,11 @@ check_embedded() {
       echo 'project(parent LANGUAGES CXX)'
       if [ "$mode" = fetchcontent ]; then
         echo 'include(FetchContent)'
+        # shellcheck disable=SC2016 # CMake's variable, not the shell's
         echo 'FetchContent_Declare(account_server_client SOURCE_DIR ${ASC_SOURCE})'
         echo 'FetchContent_MakeAvailable(account_server_client)'
       else
+        # shellcheck disable=SC2016 # CMake's variable, not the shell's
         echo 'add_subdirectory(${ASC_SOURCE} account_server_client)'
       fi
       cat <<'CMAKE'

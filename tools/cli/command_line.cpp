@@ -175,7 +175,7 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--timeout", "SECONDS", "limit for a whole exchange (default: 60)"},
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
       {"--proxy", "URL", "proxy for every request"},
-      {"--json", nullptr, "print the result as JSON"},
+      {"--json", nullptr, "print the result as JSON, and a failure as JSON on standard error"},
       {"--verbose", nullptr, "also show the library's log lines (retries among them); -v"},
       {"--quiet", nullptr, "on failure print only the summary line; no log lines; -q"},
       {"--help", nullptr, "show help and exit; -h"},

@@ -434,6 +434,30 @@ TEST_F(CliAgainstServer, JsonOutputKeepsOddTextIntact) {
   EXPECT_EQ(tenant["parent_id"].asString(), "t-acme");
 }
 
+// With --json a failure is one JSON document on standard error, nothing on standard
+// output; --quiet leaves its chain out.
+TEST_F(CliAgainstServer, JsonFailuresAreOneDocumentOnStandardError) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "with the chain");
+    std::vector<std::string> arguments = {"tenant", "--id", "t-missing", "--json"};
+    if (quiet) arguments.push_back("--quiet");
+    const RunResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    const Json::Value error = ParseJson(result.err)["error"];
+    EXPECT_EQ(error["summary"].asString(), "tenant 't-missing' not found (HTTP 404)");
+    EXPECT_EQ(error["exit_code"].asInt(), 4);
+    if (quiet) {
+      EXPECT_FALSE(error.isMember("chain")) << result.err;
+    } else {
+      ASSERT_GE(error["chain"].size(), 2u) << result.err;
+      EXPECT_EQ(error["chain"][0]["code"].asString(), "0x00040011");
+      EXPECT_EQ(error["chain"][1]["code"].asString(), "0x0295002E");
+    }
+  }
+}
+
 // register, token for the new client, a read with that token, unregister, and the
 // token request failing afterwards.
 TEST_F(CliAgainstServer, RegisterTokenUnregisterRoundTrip) {
@@ -479,9 +503,12 @@ TEST_F(CliAgainstServer, RegisterTokenUnregisterRoundTrip) {
                              {{"ASC_CLIENT_SECRET", clientSecret}});
   EXPECT_EQ(gone.exitCode, 3);
   EXPECT_TRUE(gone.out.empty()) << gone.out;
-  EXPECT_TRUE(Contains(gone.err, "client 'cli-new-client': the credentials were refused"))
+  // --json: the failure is a JSON document too.
+  const Json::Value goneError = ParseJson(gone.err)["error"];
+  EXPECT_EQ(goneError["summary"].asString(),
+            "client 'cli-new-client': the credentials were refused (HTTP 401)")
       << gone.err;
-  EXPECT_TRUE(Contains(gone.err, "error 0x02950015")) << gone.err;
+  EXPECT_EQ(goneError["chain"][0]["code"].asString(), "0x02950015") << gone.err;
 }
 
 TEST_F(CliAgainstServer, PrintsTheSeedClientsToken) {
