@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the installed product, as a user gets it (C++ library, C interface, Python package):
 #  1. `cmake --install` of the default build into a scratch prefix;
-#  2. the Debian packages CPack builds from it, their contents and control fields, unpacked
-#     (dpkg -x) into a scratch root.
+#  2. the Debian packages CPack builds from it: their contents and control fields, lintian
+#     (no error, no warning), then `apt-get install ./*.deb` as a user installs them (as root,
+#     or through sudo), and `apt-get purge` at the end, which leaves the machine as it was.
 # In both trees the example host is built with find_package and with pkg-config, and it and
 # the installed CLI run against the installed local account server. Nothing sets
 # LD_LIBRARY_PATH: installed binaries must find their libraries through their run paths.
@@ -27,7 +28,8 @@ cmake --build --preset default -j "$(nproc)" >/dev/null
 
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" build/default/CMakeCache.txt; }
 version=$(cache_value CMAKE_PROJECT_VERSION)
-libdir_name=$(cache_value CMAKE_INSTALL_LIBDIR)
+# Debian's multiarch directory, whatever the preset's prefix (CMakeLists.txt).
+libdir_name=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 token=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["tokens"][0])' \
   tools/local_server/seed.json)
 tenant=$(python3 -c 'import json,sys; print(next(iter(json.load(open(sys.argv[1]))["tenants"])))' \
@@ -87,7 +89,8 @@ check_toolchain_guards() {
 check_tree() {
   local label=$1 prefix=$2 libdir=$3 out="$work/host-$1"
   mkdir -p "$out"
-  check_layout "$libdir"
+  # /usr's libdir holds the whole system's libraries; the packages' file lists were checked.
+  [ "$prefix" = /usr ] || check_layout "$libdir"
 
   # A host asking for C++14 still gets C++17 from the imported target.
   echo "package ($label): build with find_package"
@@ -100,7 +103,7 @@ check_tree() {
   mkdir -p "$out/tools-project"
   cat >"$out/tools-project/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
-project(tools_check NONE)
+project(tools_check LANGUAGES CXX)  # CXX: find_package searches lib/<multiarch> only then
 find_package(AccountServerClient REQUIRED)
 foreach(tool account-server-client asc-local-server)
   if(NOT TARGET AccountServerClient::${tool})
@@ -117,10 +120,19 @@ CMAKE
   cmake -S "$out/tools-project" -B "$out/tools-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
     fail "the tools' imported targets are missing"
 
-  # pkg-config's Libs carry the run paths (README, "Installing").
+  # pkg-config: the public library only, plain absolute paths, and a run path to the
+  # libdir only outside /usr and /usr/local (README, "Installing").
   echo "package ($label): build with pkg-config"
   local flags
   flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs account_server_client)
+  case " $flags " in
+    *" -llogging "* | *" -llx_supp "* | *" -lhttp "* | *account_server_client/lib*) fail "pkg-config names a private library: $flags" ;;
+    *"/../"* | *"//"* | *"/./"*) fail "pkg-config paths are not normalised: $flags" ;;
+  esac
+  if [ "$prefix" = /usr ]; then
+    [[ " $flags " != *"-rpath,$libdir "* ]] || fail "pkg-config gives a run path to /usr's libdir: $flags"
+  fi
+  echo "package ($label): pkg-config: $flags"
   # shellcheck disable=SC2086 # the flags are words
   g++ -std=c++17 examples/host/main.cpp -o "$out/pkg-example" $flags
 
@@ -145,6 +157,93 @@ CMAKE
   case "$output" in "name: "*) ;; *) fail "unexpected output of the installed CLI" ;; esac
   check_c_and_python "$label" "$prefix" "$libdir" "$base_url"
   stop_server
+  check_own_logging "$label" "$libdir"
+  check_fixture_example "$label" "$prefix"
+  check_man_pages "$label" "$prefix"
+}
+
+# check_man_pages LABEL PREFIX: both pages have the sections a user looks for, every option
+# of every sub-command, and nothing of the machine that built them.
+check_man_pages() {
+  local label=$1 prefix=$2 tool page section sub option
+  for tool in account-server-client asc-local-server; do
+    page=$(zcat "$prefix/share/man/man1/$tool.1.gz" | sed 's/\\-/-/g')
+    for section in SYNOPSIS DESCRIPTION OPTIONS '"EXIT STATUS"' ENVIRONMENT FILES EXAMPLES '"SEE ALSO"'; do
+      grep -qx ".SH $section" <<<"$page" || fail "$tool.1 has no $section section"
+    done
+    grep -q 'libcurl/\|OpenSSL/' <<<"$page" && fail "$tool.1 names the build machine's libraries"
+    for option in $("$prefix/bin/$tool" --help | grep -oE '^  --[a-z-]+'); do
+      grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" || fail "$tool.1 lacks $option"
+    done
+  done
+  page=$(zcat "$prefix/share/man/man1/account-server-client.1.gz" | sed 's/\\-/-/g')
+  for sub in $("$prefix/bin/account-server-client" --help | sed -n '/^Sub-commands:/,/^$/s/^  \([a-z-]*\).*/\1/p'); do
+    grep -qx ".SS $sub" <<<"$page" || fail "account-server-client.1 has no section for $sub"
+    for option in $("$prefix/bin/account-server-client" "$sub" --help | grep -oE '^  --[a-z-]+'); do
+      grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" || fail "account-server-client.1 lacks $sub $option"
+    done
+  done
+  echo "package ($label): the man pages are complete"
+}
+
+# check_own_logging LABEL LIBDIR: a host with a liblogging.so of its own links it and the
+# library through pkg-config (the private directory must not be a -L directory) and runs.
+check_own_logging() {
+  local label=$1 libdir=$2 out="$work/own-logging-$1" flags
+  mkdir -p "$out"
+  cat >"$out/logging.c" <<'C'
+int Host_LoggingAnswer(void) { return 42; }
+C
+  cat >"$out/main.cpp" <<'CPP'
+#include <cstdio>
+#include "account_server/client.h"
+extern "C" int Host_LoggingAnswer();
+int main() {
+  Http::Client::Settings settings;
+  AccountServer_Client_Initialize(&settings);
+  AccountServer_Error* run = AccountServer_Client_Run();
+  AccountServer_Error* stop = AccountServer_Client_Stop();
+  AccountServer_Client_Uninitialize();
+  std::printf("%d %s\n", Host_LoggingAnswer(), run || stop ? "failed" : "ok");
+  AccountServer_DeleteError(run);
+  AccountServer_DeleteError(stop);
+}
+CPP
+  gcc -shared -fPIC "$out/logging.c" -o "$out/liblogging.so"
+  flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs account_server_client)
+  # The host's own -L comes last: a -L of the package's would win over it.
+  # shellcheck disable=SC2086 # the flags are words
+  g++ -std=c++17 "$out/main.cpp" -o "$out/host" $flags -L"$out" -llogging -Wl,-rpath,"$out" \
+    || fail "a host with its own liblogging does not link against the package"
+  [ "$("$out/host")" = "42 ok" ] || fail "a host with its own liblogging: $("$out/host" 2>&1)"
+  echo "package ($label): a host with its own liblogging links and runs"
+}
+
+# check_fixture_example LABEL PREFIX: the CTest fixture of docs/local-server.md, as written
+# there, starts the installed local server, a test uses it, and ctest ends.
+check_fixture_example() {
+  local label=$1 prefix=$2 out="$work/fixture-$1"
+  mkdir -p "$out/project"
+  cat >"$out/project/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(fixture_example LANGUAGES CXX)
+enable_testing()
+find_package(AccountServerClient REQUIRED)
+add_executable(my_host_test IMPORTED)
+set_target_properties(my_host_test PROPERTIES IMPORTED_LOCATION ${CMAKE_CURRENT_SOURCE_DIR}/my_host_test)
+CMAKE
+  python3 -c 'import re,sys; t=open(sys.argv[1]).read(); print(re.search(r"^## As a test fixture\n.*?^```cmake\n(.*?)^```", t, re.S | re.M).group(1), end="")' \
+    docs/local-server.md >>"$out/project/CMakeLists.txt"
+  cat >"$out/project/my_host_test" <<SH
+#!/bin/sh
+exec "$prefix/bin/account-server-client" tenant --base-url "\$(cat "\$1")" --id "$tenant"
+SH
+  chmod +x "$out/project/my_host_test"
+  cmake -S "$out/project" -B "$out/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  ASC_ACCESS_TOKEN="$token" timeout 120 ctest --test-dir "$out/build" --output-on-failure >"$out/ctest.log" 2>&1 \
+    || { cat "$out/ctest.log" >&2; fail "the CTest fixture of docs/local-server.md failed or hung"; }
+  grep -q '100% tests passed, 0 tests failed out of 3' "$out/ctest.log" || { cat "$out/ctest.log" >&2; fail "the fixture's tests"; }
+  echo "package ($label): the CTest fixture of docs/local-server.md runs and ends"
 }
 
 # check_c_and_python LABEL PREFIX LIBDIR BASE_URL: the C example of docs/c-interface.md,
@@ -191,15 +290,70 @@ check_library "$prefix/$libdir_name"
 check_toolchain_guards "$prefix/$libdir_name"
 check_tree prefix "$prefix" "$prefix/$libdir_name"
 
-# --- 2. the Debian packages, unpacked into a scratch root ---
+# --- embedded: a parent project takes this one in with FetchContent and add_subdirectory ---
+# The same target names as the installed package, no tests, no packaging of its own; the
+# example host builds from the parent's build tree and runs.
+check_embedded() {
+  local out="$work/embedded" mode
+  for mode in fetchcontent subdirectory; do
+    mkdir -p "$out/$mode"
+    {
+      echo 'cmake_minimum_required(VERSION 3.25)'
+      echo 'project(parent LANGUAGES CXX)'
+      if [ "$mode" = fetchcontent ]; then
+        echo 'include(FetchContent)'
+        # shellcheck disable=SC2016 # CMake's variable, not the shell's
+        echo 'FetchContent_Declare(account_server_client SOURCE_DIR ${ASC_SOURCE})'
+        echo 'FetchContent_MakeAvailable(account_server_client)'
+      else
+        # shellcheck disable=SC2016 # CMake's variable, not the shell's
+        echo 'add_subdirectory(${ASC_SOURCE} account_server_client)'
+      fi
+      cat <<'CMAKE'
+foreach(target account_server_client account_server_client_c account-server-client asc-local-server)
+  if(NOT TARGET AccountServerClient::${target})
+    message(FATAL_ERROR "no target AccountServerClient::${target}")
+  endif()
+endforeach()
+if(TARGET unit_core_errors OR EXISTS ${CMAKE_BINARY_DIR}/CPackConfig.cmake)
+  message(FATAL_ERROR "the embedded project builds its tests or makes packages")
+endif()
+add_executable(host ${ASC_SOURCE}/examples/host/main.cpp)
+target_link_libraries(host PRIVATE AccountServerClient::account_server_client)
+CMAKE
+    } >"$out/$mode/CMakeLists.txt"
+    cmake -S "$out/$mode" -B "$out/$mode/build" -DASC_SOURCE="$PWD" >"$out/$mode/configure.log" 2>&1 \
+      || { cat "$out/$mode/configure.log" >&2; fail "the project does not configure under $mode"; }
+  done
+  # Building once is enough: FetchContent_MakeAvailable is add_subdirectory underneath.
+  cmake --build "$out/fetchcontent/build" --target host -j "$(nproc)" >"$out/build.log" 2>&1 \
+    || { cat "$out/build.log" >&2; fail "the host of a parent project does not build"; }
+  "$out/fetchcontent/build/host" --version | grep -qx "$version" || fail "the embedded host does not run"
+  echo "package: embedded with FetchContent and add_subdirectory, the example host builds and runs"
+}
+check_embedded
+
+# --- 2. the Debian packages: contents, control fields, lintian ---
 echo "package: build the Debian packages"
 cpack --config build/default/CPackConfig.cmake -B "$work/debs" >"$work/cpack.log" 2>&1 \
   || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-runtime_deb=$(echo "$work"/debs/libaccount-server-client1_*.deb)
-dev_deb=$(echo "$work"/debs/libaccount-server-client-dev_*.deb)
-tools_deb=$(echo "$work"/debs/account-server-client-tools_*.deb)
-python_deb=$(echo "$work"/debs/python3-account-server-client_*_all.deb)
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do [ -f "$deb" ] || fail "missing $deb"; done
+deb_of() { echo "$work/debs/$1_$version-1_$2.deb"; }
+arch=$(dpkg --print-architecture)
+runtime_deb=$(deb_of libaccount-server-client1 "$arch")
+c_deb=$(deb_of libaccount-server-client-c1 "$arch")
+dev_deb=$(deb_of libaccount-server-client-dev "$arch")
+tools_deb=$(deb_of account-server-client-tools "$arch")
+server_deb=$(deb_of asc-local-server "$arch")
+python_deb=$(deb_of python3-account-server-client all)
+debs=("$runtime_deb" "$c_deb" "$dev_deb" "$tools_deb" "$server_deb" "$python_deb")
+for deb in "${debs[@]}"; do [ -f "$deb" ] || fail "missing $deb"; done
+# The binaries' debugging symbols, detached.
+dbgsyms=()
+for package in libaccount-server-client1 libaccount-server-client-c1 account-server-client-tools asc-local-server; do
+  dbgsym=$(find "$work/debs" -maxdepth 1 -name "$package-dbgsym_${version}-1_${arch}.*deb")
+  [ -n "$dbgsym" ] || fail "no $package-dbgsym package"
+  dbgsyms+=("$dbgsym")
+done
 
 # deb_files DEB: the files and links of a package, as paths below /usr.
 deb_files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort; }
@@ -213,45 +367,126 @@ expect_files() {
 }
 L=$libdir_name
 expect_files "$runtime_deb" "$L/libaccount_server_client.so.1" "$L/account_server_client/libhttp.so.1" \
-  "$L/account_server_client/liblogging.so.1" "$L/account_server_client/liblx_supp.so.1" \
-  "$L/libaccount_server_client_c.so.1"
+  "$L/account_server_client/liblogging.so.1" "$L/account_server_client/liblx_supp.so.1"
+expect_files "$c_deb" "$L/libaccount_server_client_c.so.1"
 expect_files "$dev_deb" include/account_server/client.h include/account_server/version.h \
   include/account_server/error_codes.h include/account_server/logging/logging.h \
-  "$L/libaccount_server_client.so" "$L/account_server_client/liblogging.so" \
-  "$L/account_server_client/liblx_supp.so" "$L/pkgconfig/account_server_client.pc" \
+  "$L/libaccount_server_client.so" "$L/pkgconfig/account_server_client.pc" \
   "$L/cmake/AccountServerClient/AccountServerClientConfig.cmake" \
   include/account_server/c_client.h "$L/libaccount_server_client_c.so" \
-  "$L/pkgconfig/account_server_client_c.pc"
-expect_files "$tools_deb" bin/account-server-client bin/asc-local-server
+  "$L/pkgconfig/account_server_client_c.pc" \
+  share/doc/libaccount-server-client-dev/README.md \
+  share/doc/libaccount-server-client-dev/examples/host/main.cpp \
+  share/doc/libaccount-server-client-dev/examples/host/CMakeLists.txt
+# The API reference (Doxygen): HTML, and a man3 page for each exported function.
+expect_files "$dev_deb" share/doc/libaccount-server-client-dev/html/index.html \
+  share/man/man3/client.h.3.gz $(grep -o 'AccountServer_[A-Za-z_]*(' include/account_server/client.h |
+    tr -d '(' | sort -u | sed 's|.*|share/man/man3/&.3.gz|')
+expect_files "$tools_deb" bin/account-server-client share/man/man1/account-server-client.1.gz
+expect_files "$server_deb" bin/asc-local-server share/man/man1/asc-local-server.1.gz
 expect_files "$python_deb" lib/python3/dist-packages/account_server_client/__init__.py \
   lib/python3/dist-packages/account_server_client/py.typed
-# Shared objects only in the runtime package, linker names only in the -dev package, and
-# nothing but the public library directly in the public libdir.
+for deb in "${debs[@]}"; do
+  package=$(dpkg-deb -f "$deb" Package)
+  expect_files "$deb" "share/doc/$package/copyright" "share/doc/$package/changelog.Debian.gz" \
+    "share/doc/$package/changelog.gz"
+done
+# The CLI's package does not bring the server (nor its libraries).
+deb_files "$tools_deb" | grep -q asc-local-server && fail "the CLI's package holds the local server"
+dpkg-deb -f "$tools_deb" Depends | grep -q 'ssl\|asc-local-server' \
+  && fail "the CLI's package depends on the server's libraries: $(dpkg-deb -f "$tools_deb" Depends)"
+# Shared objects only in the runtime packages, linker names only in the -dev package, and
+# nothing but the public libraries directly in the public libdir.
 deb_files "$dev_deb" | grep -E '\.so\.' && fail "the -dev package holds a shared object"
-deb_files "$runtime_deb" | grep -E '\.so$' && fail "the runtime package holds a linker name"
+deb_files "$dev_deb" | grep -E '^[^/]*/[^/]*/account_server_client/' && fail "linker names in the private directory"
+cat <(deb_files "$runtime_deb") <(deb_files "$c_deb") | grep -E '\.so$' && fail "a runtime package holds a linker name"
 cat <(deb_files "$runtime_deb") <(deb_files "$dev_deb") | grep -E "^$L/[^/]*\.so" \
   | grep -Ev "^$L/libaccount_server_client(_c)?\.so" && fail "a private library in the public libdir"
 # Together the packages hold exactly what cmake --install installs: no file is left out.
 diff <(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) \
-  <(for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do deb_files "$deb"; done | sort) \
+  <(for deb in "${debs[@]}"; do deb_files "$deb"; done | sort) \
   || fail "the packages and the install differ (above: < install only, > packages only)"
+# Stripped, with the symbols in the -dbgsym package under the binary's build id.
+dpkg -x "$runtime_deb" "$work/unpacked"
+dpkg -x "$tools_deb" "$work/unpacked"
+debug_files=$(for dbgsym in "${dbgsyms[@]}"; do deb_files "$dbgsym"; done)
+for binary in "$L/libaccount_server_client.so.1" "$L/account_server_client/libhttp.so.1" bin/account-server-client; do
+  [[ "$(file -L "$work/unpacked/usr/$binary")" == *", stripped"* ]] || fail "$binary is not stripped"
+  build_id=$(readelf -n "$work/unpacked/usr/$binary" | sed -n 's/.*Build ID: //p')
+  grep -qx "lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" <<<"$debug_files" \
+    || fail "no debugging symbols for $binary"
+done
+echo "package: binaries stripped, their symbols in the -dbgsym packages"
 
-# Control fields: the -dev and tools packages need this very runtime package; the
-# runtime package's dependencies come from dpkg-shlibdeps, and its shlibs file names it.
+# Control fields: each package needs this very version of the library packages it uses;
+# the libraries' dependencies come from dpkg-shlibdeps; the shlibs files name the public
+# sonames only, and ldconfig runs from a trigger, not from maintainer scripts.
 pin="libaccount-server-client1 (= $version-1)"
-for deb in "$dev_deb" "$tools_deb" "$python_deb"; do
+c_pin="libaccount-server-client-c1 (= $version-1)"
+for deb in "$c_deb" "$dev_deb" "$tools_deb"; do
   dpkg-deb -f "$deb" Depends | grep -qF "$pin" || fail "$(basename "$deb") does not depend on $pin"
 done
+for deb in "$dev_deb" "$python_deb"; do
+  dpkg-deb -f "$deb" Depends | grep -qF "$c_pin" || fail "$(basename "$deb") does not depend on $c_pin"
+done
 dpkg-deb -f "$runtime_deb" Depends | grep -q 'libcurl4' || fail "no shared-library dependencies: $(dpkg-deb -f "$runtime_deb" Depends)"
-dpkg-deb -I "$runtime_deb" shlibs | grep -qx "libaccount_server_client 1 libaccount-server-client1 (>= $version-1)" \
+[ "$(dpkg-deb -I "$runtime_deb" shlibs)" = "libaccount_server_client 1 libaccount-server-client1 (>= $version-1)" ] \
   || fail "the runtime package's shlibs file: $(dpkg-deb -I "$runtime_deb" shlibs)"
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do
+[ "$(dpkg-deb -I "$c_deb" shlibs)" = "libaccount_server_client_c 1 libaccount-server-client-c1 (>= $version-1)" ] \
+  || fail "the C runtime package's shlibs file: $(dpkg-deb -I "$c_deb" shlibs)"
+for deb in "$runtime_deb" "$c_deb"; do
+  [ "$(dpkg-deb -I "$deb" triggers)" = "activate-noawait ldconfig" ] || fail "$(basename "$deb"): no ldconfig trigger"
+  dpkg-deb -I "$deb" postinst >/dev/null 2>&1 && fail "$(basename "$deb") has a postinst"
+  [ "$(dpkg-deb -f "$deb" Multi-Arch)" = same ] || fail "$(basename "$deb") is not Multi-Arch: same"
+done
+for deb in "${debs[@]}"; do
+  for field in Maintainer Homepage Source; do
+    [ -n "$(dpkg-deb -f "$deb" $field)" ] || fail "$(basename "$deb") has no $field"
+  done
+  dpkg-deb -f "$deb" Maintainer | grep -q '@localhost' && fail "$(basename "$deb"): maintainer at localhost"
   echo "package: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-scratch_root="$work/root"
-for deb in "$runtime_deb" "$dev_deb" "$tools_deb" "$python_deb"; do dpkg -x "$deb" "$scratch_root"; done
-check_library "$scratch_root/usr/$libdir_name"
-check_tree debs "$scratch_root/usr" "$scratch_root/usr/$libdir_name"
+# lintian, as Debian runs it on every upload: no error and no warning (informational tags
+# are listed in docs/packaging.md).
+for deb in "${debs[@]}" "${dbgsyms[@]}"; do
+  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+  if grep -E '^[EW]: ' <<<"$report"; then fail "lintian: errors or warnings in $(basename "$deb")"; fi
+  echo "package: lintian $(basename "$deb"): $(grep -cE '^I: ' <<<"$report" || true) informational tags"
+done
+
+# --- 3. the packages installed as a user installs them, and removed again ---
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+packages=()
+for deb in "${debs[@]}"; do packages+=("$(dpkg-deb -f "$deb" Package)"); done
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'installed' \
+    && fail "$package is installed already; remove it first (this check leaves the machine as it found it)"
+done
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/dpkg-before"
+purge_packages() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q -o DPkg::Lock::Timeout=300 \
+    "${packages[@]}" >"$work/apt-purge.log" 2>&1 || { cat "$work/apt-purge.log" >&2; return 1; }
+}
+cleanup_installed() {
+  purge_packages || true
+  cleanup
+}
+trap cleanup_installed EXIT
+echo "package: apt-get install ${packages[*]}"
+(cd "$work/debs" && $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  -o DPkg::Lock::Timeout=300 "${debs[@]/#$work\/debs\//./}" >"$work/apt-install.log" 2>&1) \
+  || { cat "$work/apt-install.log" >&2; fail "apt-get install failed"; }
+# What apt-get installed: these packages and any dependency that was missing.
+mapfile -t packages < <(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort |
+  comm -13 "$work/dpkg-before" - | awk '{print $1}')
+check_library "/usr/$libdir_name"
+check_tree debs /usr "/usr/$libdir_name"
+purge_packages || fail "apt-get purge failed"
+trap cleanup EXIT
+dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/dpkg-after"
+diff "$work/dpkg-before" "$work/dpkg-after" || fail "the machine's packages differ after the purge"
+echo "package: installed with apt-get, checked, purged; the machine's packages are as before"
 
 echo "package: the installed tree and the Debian packages work as installed"

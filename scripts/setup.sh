@@ -19,10 +19,12 @@ packages=(
   libcurlpp-dev libcpprest-dev  # the load benchmark's third-party peers
   clang-format python3 curl
   help2man               # the tools' man pages, made from their --help
+  doxygen                # the API reference of the public headers (target docs)
   python3-pytest python3-venv python3-setuptools python3-wheel python3-pip
                          # the Python package: its tests, pip install without network
 
   dpkg-dev file          # the Debian packages: dpkg-shlibdeps, and CPack's file type check
+  lintian                # the Debian packages: Debian's own checks
 )
 
 missing=()

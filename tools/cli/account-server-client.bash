@@ -1,5 +1,5 @@
-# bash completion of account-server-client: sub-commands, the options each one takes,
-# and file names after the options that take a file.
+# bash completion of account-server-client: sub-commands (after help too), the options
+# each one takes, and file names after the options that take a file.
 
 _account_server_client() {
   local cur prev word command=""
@@ -7,7 +7,7 @@ _account_server_client() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
 
-  local commands="tenant agent storage client-secret register unregister token"
+  local commands="tenant agent storage client-secret register unregister token help"
   local common="--base-url --json --user-agent --ca-file --cert --key --insecure --timeout
     --connect-timeout --proxy --verbose --quiet --help"
   local retry="--retries --retry-delay --retry-all"

@@ -47,8 +47,49 @@ OptionWord SplitOptionWord(const std::string& word) {
     split.value = word.substr(equals + 1);
     split.hasValue = true;
   }
-  if (split.name == "-h") split.name = "--help";
+  // The short forms of the options every program has.
+  static const std::map<std::string, std::string> kShortForms = {
+      {"-h", "--help"}, {"-V", "--version"}, {"-v", "--verbose"}, {"-q", "--quiet"}};
+  const auto longForm = kShortForms.find(split.name);
+  if (longForm != kShortForms.end()) split.name = longForm->second;
   return split;
+}
+
+// Levenshtein distance: how many letters to change, add or drop.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// " (did you mean X?)" for the nearest name within two edits, else nothing: a typo
+// gets its fix, a word that is far from every name gets no guess.
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& names) {
+  const std::string* nearest = nullptr;
+  size_t best = 3;
+  for (const std::string& name : names) {
+    const size_t distance = EditDistance(word, name);
+    if (distance < best) {
+      best = distance;
+      nearest = &name;
+    }
+  }
+  return nearest ? " (did you mean " + *nearest + "?)" : "";
+}
+
+std::string UnknownCommand(const std::string& word) {
+  std::vector<std::string> names = {"help"};
+  for (const CommandSpec& command : AllCommands()) names.emplace_back(command.name);
+  return "unknown sub-command '" + word + "'" + DidYouMean(word, names);
 }
 
 const OptionSpec& LookUpOption(const std::string& name) {
@@ -58,7 +99,11 @@ const OptionSpec& LookUpOption(const std::string& name) {
                      hint->second);
   }
   const OptionSpec* option = FindOption(name);
-  if (option == nullptr) throw UsageError("unknown option " + name);
+  if (option == nullptr) {
+    std::vector<std::string> names;
+    for (const OptionSpec& known : AllOptions()) names.emplace_back(known.name);
+    throw UsageError("unknown option " + name + DidYouMean(name, names));
+  }
   return *option;
 }
 
@@ -130,11 +175,11 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--timeout", "SECONDS", "limit for a whole exchange (default: 60)"},
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
       {"--proxy", "URL", "proxy for every request"},
-      {"--json", nullptr, "print the result as JSON"},
-      {"--verbose", nullptr, "also show the library's log lines (retries among them)"},
-      {"--quiet", nullptr, "on failure print only the summary line; no log lines"},
-      {"--help", nullptr, "show help and exit"},
-      {"--version", nullptr, "show the version and exit"},
+      {"--json", nullptr, "print the result as JSON, and a failure as JSON on standard error"},
+      {"--verbose", nullptr, "also show the library's log lines (retries among them); -v"},
+      {"--quiet", nullptr, "on failure print only the summary line; no log lines; -q"},
+      {"--help", nullptr, "show help and exit; -h"},
+      {"--version", nullptr, "show the version and exit; -V"},
   };
   return options;
 }
@@ -209,13 +254,18 @@ std::string Invocation::Get(const std::string& option, const std::string& fallba
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
   Invocation invocation;
   bool optionsEnded = false;
+  bool helpWord = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
     const bool isOption = !optionsEnded && word.size() > 1 && word[0] == '-';
     if (!isOption) {
       if (invocation.command != nullptr) throw UsageError("unexpected argument '" + word + "'");
+      if (word == "help") {  // help [<sub-command>]: the same as [<sub-command>] --help
+        helpWord = true;
+        continue;
+      }
       invocation.command = FindCommand(word);
-      if (invocation.command == nullptr) throw UsageError("unknown sub-command '" + word + "'");
+      if (invocation.command == nullptr) throw UsageError(UnknownCommand(word));
       continue;
     }
     if (word == "--") {
@@ -232,7 +282,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     invocation.values[split.name] = split.value;
   }
-  invocation.help = invocation.values.count("--help") != 0;
+  invocation.help = helpWord || invocation.values.count("--help") != 0;
   invocation.version = invocation.values.count("--version") != 0;
   CheckAgainstCommand(invocation);
   return invocation;

@@ -2,6 +2,7 @@
 #include "error_report.h"
 
 #include <cstdio>
+#include <string>
 
 #include "exit_codes.h"
 #include "result_output.h"
@@ -18,9 +19,33 @@ std::string AuthorityOf(const std::string& url) {
   return url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
 }
 
-void Write(const std::string& line, const AccountServer::DecodedError& decoded, bool quiet) {
-  std::string text = "account-server-client: " + line + "\n";
-  if (!quiet) text += AccountServer::FormatDecodedError(decoded);
+// {"error":{"summary":...,"exit_code":N,"chain":[{"code":"0x...","message":...},...]}}
+std::string JsonFailure(const std::string& line, int exitCode,
+                        const AccountServer::DecodedError& decoded, bool withChain) {
+  std::string text =
+      "{\"error\":{\"summary\":" + JsonString(line) + ",\"exit_code\":" + std::to_string(exitCode);
+  if (withChain) {
+    text += ",\"chain\":[";
+    for (size_t i = 0; i < decoded.records.size(); ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", decoded.records[i].code);
+      text += std::string(i ? "," : "") + "{\"code\":\"" + code +
+              "\",\"message\":" + JsonString(decoded.records[i].message) + "}";
+    }
+    text += "]";
+  }
+  return text + "}}\n";
+}
+
+void Write(const std::string& line, int exitCode, const AccountServer::DecodedError& decoded,
+           ReportStyle style) {
+  std::string text;
+  if (style.json) {
+    text = JsonFailure(line, exitCode, decoded, !style.quiet);
+  } else {
+    text = "account-server-client: " + line + "\n";
+    if (!style.quiet) text += AccountServer::FormatDecodedError(decoded);
+  }
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -41,15 +66,24 @@ FailureSubject SubjectOf(const Invocation& invocation) {
   return subject;
 }
 
-int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error, bool quiet) {
+ReportStyle ReportStyleOf(const Invocation& invocation) {
+  ReportStyle style;
+  style.quiet = invocation.Has("--quiet");
+  style.json = invocation.Has("--json");
+  return style;
+}
+
+int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error,
+                  ReportStyle style) {
   const AccountServer::DecodedError decoded = AccountServer::DecodeError(&error);
   const FailureSummary summary = SummarizeFailure(decoded, subject);
-  Write(summary.line, decoded, quiet);
+  Write(summary.line, summary.exitCode, decoded, style);
   return summary.exitCode;
 }
 
-int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error, bool quiet) {
-  Write(PrintableText(step) + " failed", AccountServer::DecodeError(&error), quiet);
+int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error,
+                           ReportStyle style) {
+  Write(PrintableText(step) + " failed", kExitFailure, AccountServer::DecodeError(&error), style);
   return kExitFailure;
 }
 

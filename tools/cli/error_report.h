@@ -14,12 +14,21 @@ namespace Cli {
 // What the invocation's sub-command is about, for the summary line.
 FailureSubject SubjectOf(const Invocation& invocation);
 
-// Reports a failed operation and returns the exit code of its kind. quiet leaves the
-// chain out.
-int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error, bool quiet);
+// How a failure is written: quiet leaves the chain out; json writes one JSON document
+// (summary, exit code, chain) instead of text, for scripts that parse --json results.
+struct ReportStyle {
+  bool quiet = false;
+  bool json = false;
+};
+ReportStyle ReportStyleOf(const Invocation& invocation);
+
+// Reports a failed operation and returns the exit code of its kind.
+int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error,
+                  ReportStyle style);
 
 // Reports a failure of starting or stopping the library's client (step names it).
-int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error, bool quiet);
+int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error,
+                           ReportStyle style);
 
 }  // namespace Cli
 

@@ -64,6 +64,7 @@ std::string ProgramHelp() {
   std::string text =
       "Usage: account-server-client <sub-command> [options]\n"
       "  or:  account-server-client <sub-command> --help\n"
+      "  or:  account-server-client help [<sub-command>]\n"
       "\n"
       "Calls the account server and its token endpoint through the account server\n"
       "client library. Results go to standard output (--json for JSON); errors and the\n"

@@ -49,20 +49,20 @@ int Print(const std::string& text) {
 int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& settings,
             const Cli::PreparedOperation& operation) {
   Cli::ClientLifecycle client(settings);
-  const bool quiet = invocation.Has("--quiet");
+  const Cli::ReportStyle style = Cli::ReportStyleOf(invocation);
   if (Cli::ErrorHandle error = client.Run()) {
-    return Cli::ReportLifecycleFailure("starting the client", *error, quiet);
+    return Cli::ReportLifecycleFailure("starting the client", *error, style);
   }
   Cli::OperationResult result;
   Cli::ErrorHandle error = operation(result);
   int status = kExitSuccess;
   if (error) {
-    status = Cli::ReportFailure(Cli::SubjectOf(invocation), *error, quiet);
+    status = Cli::ReportFailure(Cli::SubjectOf(invocation), *error, style);
   } else {
     status = Print(Cli::FormatResult(result, invocation.Has("--json")));
   }
   if (Cli::ErrorHandle stopError = client.Stop()) {
-    const int stopStatus = Cli::ReportLifecycleFailure("stopping the client", *stopError, quiet);
+    const int stopStatus = Cli::ReportLifecycleFailure("stopping the client", *stopError, style);
     if (status == kExitSuccess) status = stopStatus;
   }
   return status;

@@ -9,11 +9,25 @@ namespace LocalServer {
 namespace {
 
 const char kUsage[] =
-    "usage: asc-local-server [--host 127.0.0.1] [--port 0] [--seed FILE] [--enable-faults]\n"
-    "                        [--tls-cert FILE --tls-key FILE] [--threads 64] [--quiet]\n"
-    "                        [--pid-file FILE] [--url-file FILE]\n"
+    "Usage: asc-local-server [options]\n"
+    "\n"
     "An in-memory account server and token endpoint for demos and tests.\n"
     "Prints \"listening on URL\" as its first line; stops on SIGINT or SIGTERM.\n"
+    "\n"
+    "Options:\n"
+    "  --host ADDRESS        address to listen on (default: 127.0.0.1)\n"
+    "  --port N              port; 0 (the default) lets the system pick a free one\n"
+    "  --seed FILE           seed data (default: the sample seed built in)\n"
+    "  --enable-faults       serve the test controls /_faults and /_stats\n"
+    "  --tls-cert FILE       serve HTTPS with this PEM certificate (with --tls-key)\n"
+    "  --tls-key FILE        private key of --tls-cert (PEM)\n"
+    "  --threads N           request threads (default: 64)\n"
+    "  --quiet               no request log lines\n"
+    "  --pid-file FILE       write the process id to FILE once listening\n"
+    "  --url-file FILE       write the URL to FILE once listening\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
     "--pid-file and --url-file are written (atomically) once it listens and removed\n"
     "when it stops.\n";
 

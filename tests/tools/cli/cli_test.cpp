@@ -141,8 +141,9 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     EXPECT_TRUE(Contains(program.out, std::string("  ") + c.command + " ")) << program.out;
-    for (const auto& arguments : {std::vector<std::string>{c.command, "--help"},
-                                  std::vector<std::string>{"-h", c.command}}) {
+    for (const auto& arguments :
+         {std::vector<std::string>{c.command, "--help"}, std::vector<std::string>{"-h", c.command},
+          std::vector<std::string>{"help", c.command}}) {
       const RunResult help = RunCli(arguments);
       EXPECT_EQ(help.exitCode, 0) << help.err;
       EXPECT_TRUE(Contains(help.out, std::string("Usage: account-server-client ") + c.command));
@@ -150,6 +151,15 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
       EXPECT_TRUE(Contains(help.out, "Exit codes:")) << help.out;
     }
   }
+}
+
+TEST(CliHelp, HelpSubCommandAndShortVersionOption) {
+  const RunResult help = RunCli({"help"});
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_EQ(help.out, RunCli({"--help"}).out);
+  const RunResult version = RunCli({"-V"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_EQ(version.out, RunCli({"--version"}).out);
 }
 
 TEST(CliHelp, VersionNamesTheProgramTheLibraryAndLibcurl) {
@@ -181,7 +191,13 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
   };
   const std::vector<Case> cases = {
       {{}, {}, "no sub-command"},
-      {{"tenants"}, {}, "unknown sub-command 'tenants'"},
+      {{"tenants"}, {}, "unknown sub-command 'tenants' (did you mean tenant?)"},
+      {{"regster", "--client-id", "c"}, {}, "(did you mean register?)"},
+      {{"help", "nope"}, {}, "unknown sub-command 'nope'\n"},
+      {{"tenant", "--id", "t", "--jsn"},
+       withUrlAndToken,
+       "unknown option --jsn (did you mean --json?)"},
+      {{"tenant", "--id", "t", "--colour"}, withUrlAndToken, "unknown option --colour\n"},
       {{"tenant", "--id", "t", "--colour"}, withUrlAndToken, "unknown option --colour"},
       {{"tenant", "--id"}, withUrlAndToken, "--id needs a value"},
       {{"tenant", "--id", "t", "extra"}, withUrlAndToken, "unexpected argument 'extra'"},
@@ -208,6 +224,7 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
        withUrlAndToken,
        "--tenant-id needs a value that is not empty"},
       {{"tenant", "--id", "t", "--verbose", "--quiet"}, withUrlAndToken, "exclude each other"},
+      {{"tenant", "--id", "t", "-v", "-q"}, withUrlAndToken, "--verbose and --quiet exclude"},
       {{"client-secret", "--id", "a", "--client-id", "a"}, withUrlAndToken, "give one of them"},
       {{"client-secret"}, withUrlAndToken, "needs --client-id ID or ASC_CLIENT_ID"},
       {{"client-secret", "--id", ""}, withUrlAndToken, "--id needs a value that is not empty"},
@@ -417,6 +434,30 @@ TEST_F(CliAgainstServer, JsonOutputKeepsOddTextIntact) {
   EXPECT_EQ(tenant["parent_id"].asString(), "t-acme");
 }
 
+// With --json a failure is one JSON document on standard error, nothing on standard
+// output; --quiet leaves its chain out.
+TEST_F(CliAgainstServer, JsonFailuresAreOneDocumentOnStandardError) {
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "with the chain");
+    std::vector<std::string> arguments = {"tenant", "--id", "t-missing", "--json"};
+    if (quiet) arguments.push_back("--quiet");
+    const RunResult result = Run(arguments);
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    const Json::Value error = ParseJson(result.err)["error"];
+    EXPECT_EQ(error["summary"].asString(), "tenant 't-missing' not found (HTTP 404)");
+    EXPECT_EQ(error["exit_code"].asInt(), 4);
+    if (quiet) {
+      EXPECT_FALSE(error.isMember("chain")) << result.err;
+    } else {
+      ASSERT_GE(error["chain"].size(), 2u) << result.err;
+      EXPECT_EQ(error["chain"][0]["code"].asString(), "0x00040011");
+      EXPECT_EQ(error["chain"][1]["code"].asString(), "0x0295002E");
+    }
+  }
+}
+
 // register, token for the new client, a read with that token, unregister, and the
 // token request failing afterwards.
 TEST_F(CliAgainstServer, RegisterTokenUnregisterRoundTrip) {
@@ -462,9 +503,12 @@ TEST_F(CliAgainstServer, RegisterTokenUnregisterRoundTrip) {
                              {{"ASC_CLIENT_SECRET", clientSecret}});
   EXPECT_EQ(gone.exitCode, 3);
   EXPECT_TRUE(gone.out.empty()) << gone.out;
-  EXPECT_TRUE(Contains(gone.err, "client 'cli-new-client': the credentials were refused"))
+  // --json: the failure is a JSON document too.
+  const Json::Value goneError = ParseJson(gone.err)["error"];
+  EXPECT_EQ(goneError["summary"].asString(),
+            "client 'cli-new-client': the credentials were refused (HTTP 401)")
       << gone.err;
-  EXPECT_TRUE(Contains(gone.err, "error 0x02950015")) << gone.err;
+  EXPECT_EQ(goneError["chain"][0]["code"].asString(), "0x02950015") << gone.err;
 }
 
 TEST_F(CliAgainstServer, PrintsTheSeedClientsToken) {

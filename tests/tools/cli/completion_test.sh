@@ -26,6 +26,8 @@ expect() {
 }
 
 expect "tenant token " account-server-client t
+expect "help " account-server-client h
+expect "tenant token " account-server-client help t
 expect "--client-id --client-secret-file " account-server-client token --cl
 expect "--client-id " account-server-client client-secret --cl
 expect "--tenant-id --timeout --type " account-server-client register --client-id c --t

@@ -1,0 +1,29 @@
+# The API reference of the public headers with Doxygen (package doxygen): the target `docs`
+# (part of `all` when Doxygen is there) writes HTML and man3 pages to <build>/api-reference;
+# any Doxygen warning fails the build. The -dev package installs the HTML below its
+# documentation directory and the man pages, gzip -9n, with one page name per function.
+find_program(ASC_DOXYGEN doxygen)
+if(NOT ASC_DOXYGEN)
+  message(STATUS "doxygen not found: no API reference")
+  return()
+endif()
+set(ASC_API_DIR ${PROJECT_BINARY_DIR}/api-reference)
+configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ASC_API_DIR}/Doxyfile @ONLY)
+file(GLOB ASC_API_INPUTS ${PROJECT_SOURCE_DIR}/include/account_server/*.h)
+add_custom_command(OUTPUT ${ASC_API_DIR}/stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ASC_API_DIR}/html ${ASC_API_DIR}/man
+  COMMAND ${ASC_DOXYGEN} ${ASC_API_DIR}/Doxyfile
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ASC_API_DIR}/man/man3
+    -DHEADER=${PROJECT_SOURCE_DIR}/include/account_server/client.h
+    -P ${PROJECT_SOURCE_DIR}/cmake/FinishManPages.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${ASC_API_DIR}/stamp
+  DEPENDS ${ASC_API_DIR}/Doxyfile ${ASC_API_INPUTS} ${PROJECT_SOURCE_DIR}/docs/api-reference.md
+    ${PROJECT_SOURCE_DIR}/cmake/FinishManPages.cmake
+  COMMENT "Making the API reference with Doxygen"
+  VERBATIM)
+add_custom_target(docs ALL DEPENDS ${ASC_API_DIR}/stamp)
+install(DIRECTORY ${ASC_API_DIR}/html/
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libaccount-server-client-dev/html
+  COMPONENT development)
+install(DIRECTORY ${ASC_API_DIR}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR}
+  COMPONENT development)
