@@ -1,10 +1,13 @@
-// Turns the result lines of a benchmark run (stdin) into the table of scripts/bench.sh:
-// the paired CPU ratio with its interval; for every operation, transport and thread
-// count the medians over the rounds (with their spread) of every client and the
-// ratios library/anchor, library/curlpp and library/cpprestsdk, each next to its
-// target; the memory-growth figures and, from a Google Benchmark JSON file, the
-// library's own cost per call against the anchor's p50 at one thread.
-//   load_report [--micro micro.json] [--own-cost BENCHMARK_NAME] < results.txt
+// Turns the result lines of a benchmark run on one libcurl (stdin) into the table of
+// scripts/bench.sh: the paired CPU ratio of every sitting with its spread, the
+// callgrind instruction ratios; for every operation, transport and thread count the
+// medians over the rounds (with their spread) of every client and the ratios
+// library/anchor, library/curlpp and library/cpprestsdk, each next to the target for
+// that libcurl; the memory-growth figures and, from a Google Benchmark JSON file, the
+// library's own cost per call against the anchor's p50 at one thread. With
+// --plot-dir it also writes the load phases' medians as gnuplot data.
+//   load_report [--libcurl VERSION] [--micro micro.json] [--own-cost BENCHMARK_NAME]
+//               [--plot-dir DIR] < results.txt
 #include <json/json.h>
 
 #include <cmath>
@@ -17,42 +20,27 @@
 #include <string>
 #include <vector>
 
+#include "report_cells.h"
+#include "report_cpu.h"
 #include "report_figures.h"
+#include "report_plot_data.h"
 #include "report_targets.h"
 #include "result_lines.h"
 
 namespace {
 
+using Bench::Cell;
 using Bench::Figures;
 using Bench::FigureTable;
+using Bench::RatioCell;
 using Bench::ResultLine;
-using Bench::Spread;
+using Bench::SpreadCell;
 using Bench::Target;
+using Bench::TargetSet;
 
 const char* const kModes[] = {"library", "anchor", "curlpp", "cpprest", "ceiling"};
 const char* const kOps[] = {"tenant", "token"};
 const char* const kTransports[] = {"http", "https"};
-
-std::string Cell(double value, const char* format) {
-  if (std::isnan(value)) return "-";
-  char text[48];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// "median ±h%": h is half the range of the rounds as a share of the median.
-std::string SpreadCell(const Spread& spread, const char* format) {
-  if (std::isnan(spread.median)) return "-";
-  return Cell(spread.median, format) + " ±" + Cell(spread.HalfRangePercent(), "%.0f") + "%";
-}
-
-// "ratio target", with a "!" when the ratio misses the target.
-std::string RatioCell(double ratio, const Target& target) {
-  if (std::isnan(ratio) || std::isinf(ratio)) return "-";
-  std::string text = Cell(ratio, "%.3f");
-  if (target.set) text += " " + target.Text() + (target.Met(ratio) ? " " : "!");
-  return text;
-}
 
 void PrintClientRow(int threads, const char* mode, const Figures& f) {
   std::printf("%5d  %-12s %16s %16s %16s %16s %8s %9s %6d %6s\n", threads, mode,
@@ -74,25 +62,28 @@ void PrintRatioRow(const char* label, const Figures& l, const Figures& other,
               Cell(l.rssMiB.median / other.rssMiB.median, "%.3f").c_str());
 }
 
-void PrintRatios(const FigureTable& table, const std::string& op, const std::string& transport,
-                 int t) {
+void PrintRatios(const FigureTable& table, const TargetSet& targets, const std::string& op,
+                 const std::string& transport, int t) {
   const Figures* library = Bench::Find(table, op, transport, t, "library");
   if (library == nullptr) return;
   if (const Figures* anchor = Bench::Find(table, op, transport, t, "anchor")) {
     PrintRatioRow("lib/anchor", *library, *anchor, [&](const std::string& figure) {
-      return Bench::AnchorTarget(figure, transport);
+      return Bench::AnchorTarget(targets, figure, transport);
     });
   }
   if (const Figures* curlpp = Bench::Find(table, op, transport, t, "curlpp")) {
-    PrintRatioRow("lib/curlpp", *library, *curlpp, [](const std::string&) { return Target{}; });
+    PrintRatioRow("lib/curlpp", *library, *curlpp,
+                  [&](const std::string& figure) { return Bench::CurlppTarget(targets, figure); });
   }
   if (const Figures* cpprest = Bench::Find(table, op, transport, t, "cpprest")) {
-    PrintRatioRow("lib/cpprest", *library, *cpprest,
-                  [&](const std::string& figure) { return Bench::CpprestTarget(figure, t); });
+    PrintRatioRow("lib/cpprest", *library, *cpprest, [&](const std::string& figure) {
+      return Bench::CpprestTarget(targets, figure, t);
+    });
   }
 }
 
-void PrintPhases(const FigureTable& table, const std::string& op, const std::string& transport) {
+void PrintPhases(const FigureTable& table, const TargetSet& targets, const std::string& op,
+                 const std::string& transport) {
   std::set<int> threads;
   for (const auto& entry : table) {
     if (entry.first.op == op && entry.first.transport == transport) {
@@ -111,38 +102,7 @@ void PrintPhases(const FigureTable& table, const std::string& op, const std::str
       if (const Figures* f = Bench::Find(table, op, transport, t, mode))
         PrintClientRow(t, mode, *f);
     }
-    PrintRatios(table, op, transport, t);
-  }
-}
-
-void PrintPairedLine(const ResultLine& line) {
-  const double ratio = line.Number("ratio");
-  const Target target{true, false, Bench::kPairedCpuTarget};
-  std::printf("  %-7s %-9s %5s x %-5s %10s %10s  %-14s [%s, %s]   %s [%s, %s]   %s\n",
-              line.Text("op").c_str(), line.Text("transport").c_str(), line.Text("blocks").c_str(),
-              line.Text("block_calls").c_str(), Cell(line.Number("library_cpu_us"), "%.2f").c_str(),
-              Cell(line.Number("anchor_cpu_us"), "%.2f").c_str(), RatioCell(ratio, target).c_str(),
-              Cell(line.Number("ci_low"), "%.3f").c_str(),
-              Cell(line.Number("ci_high"), "%.3f").c_str(),
-              Cell(line.Number("pair_median"), "%.3f").c_str(),
-              Cell(line.Number("pair_p25"), "%.3f").c_str(),
-              Cell(line.Number("pair_p75"), "%.3f").c_str(), line.Text("failures").c_str());
-}
-
-void PrintPaired(const std::vector<ResultLine>& lines) {
-  bool header = false;
-  for (const ResultLine& line : lines) {
-    if (line.kind != "paired") continue;
-    if (!header) {
-      std::printf(
-          "\nCPU per call at T=1, paired driver (one pinned thread, library and anchor in "
-          "alternating blocks against one single-worker nginx, thread CPU time)\n");
-      std::printf("  %-7s %-9s %13s %10s %10s  %-14s %-18s %-24s %s\n", "op", "transport",
-                  "pairs x calls", "library us", "anchor us", "ratio target", "95% interval",
-                  "per-pair median [IQR]", "fails");
-      header = true;
-    }
-    PrintPairedLine(line);
+    PrintRatios(table, targets, op, transport, t);
   }
 }
 
@@ -202,28 +162,50 @@ void PrintOwnCost(const std::string& path, const std::string& name, const Figure
       Cell(anchorP50, "%.1f").c_str(), Bench::kOwnCostPercentTarget, met ? "" : " !");
 }
 
+struct ReportOptions {
+  std::string libcurl = "unknown";
+  std::string micro;
+  std::string ownCost = "BM_TenantQueryInline";
+  std::string plotDir;
+};
+
+ReportOptions ParseOptions(int argc, char** argv) {
+  ReportOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--libcurl") options.libcurl = argv[i + 1];
+    if (name == "--micro") options.micro = argv[i + 1];
+    if (name == "--own-cost") options.ownCost = argv[i + 1];
+    if (name == "--plot-dir") options.plotDir = argv[i + 1];
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string micro;
-  std::string ownCost = "BM_TenantQueryInline";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string name = argv[i];
-    if (name == "--micro") micro = argv[i + 1];
-    if (name == "--own-cost") ownCost = argv[i + 1];
-  }
+  const ReportOptions options = ParseOptions(argc, argv);
+  const TargetSet& targets = Bench::TargetsFor(options.libcurl);
   const std::vector<ResultLine> lines = Bench::ReadResultLines(std::cin);
   const FigureTable table = Bench::SummarizePhases(lines);
   std::printf(
+      "libcurl %s: the targets for %s.\n"
       "Medians over the rounds, \"±h%%\" half the min-max range of the rounds as a share of the\n"
       "median. Ratios are library/other (throughput: library's req/s over the other's), each\n"
       "followed by its target where there is one; \"!\" marks a ratio outside its target.\n"
-      "Targets are for reference: no test judges them.\n");
-  PrintPaired(lines);
+      "Targets are for reference: no test judges them.\n",
+      options.libcurl.c_str(), targets.name);
+  Bench::PrintPaired(lines, targets);
+  Bench::PrintCallgrind(lines, targets);
   for (const char* transport : kTransports) {
-    for (const char* op : kOps) PrintPhases(table, op, transport);
+    for (const char* op : kOps) PrintPhases(table, targets, op, transport);
   }
   PrintGrowth(lines);
-  if (!micro.empty()) PrintOwnCost(micro, ownCost, table);
+  if (!options.micro.empty()) PrintOwnCost(options.micro, options.ownCost, table);
+  if (!options.plotDir.empty() && !Bench::WritePlotData(table, options.plotDir)) {
+    std::fprintf(stderr, "load_report: cannot write the plot data in %s\n",
+                 options.plotDir.c_str());
+    return 1;
+  }
   return 0;
 }

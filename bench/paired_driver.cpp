@@ -2,9 +2,11 @@
 // alternating blocks of the same size against the same server, the thread's CPU time
 // read around every block. Drift of the machine (frequency, neighbours, the server's
 // state) then touches both clients alike, and the ratio of their CPU per call comes
-// with a bootstrap interval over the block pairs. Prints one "paired" result line.
+// with a bootstrap interval over the block pairs. Prints one "paired" result line,
+// which names the libcurl the process loaded and the sitting it is one of.
 //   paired_driver --url http[s]://127.0.0.1:PORT [--ca-file PEM] [--op tenant|token]
-//                 [--blocks N] [--block-calls C] [--warmup-blocks W]
+//                 [--blocks N] [--block-calls C] [--warmup-blocks W] [--sitting S]
+#include <curl/curl.h>
 #include <sched.h>
 
 #include <chrono>
@@ -29,6 +31,7 @@ struct PairedOptions {
   int blocks = 200;
   int blockCalls = 100;
   int warmupBlocks = 5;
+  int sitting = 1;  // the script's count of runs of the same pairs, echoed
 };
 
 int PositiveNumber(const std::string& name, const std::string& text) {
@@ -55,6 +58,8 @@ PairedOptions ParseOptions(int argc, char** argv) {
       options.blockCalls = PositiveNumber(name, value);
     } else if (name == "--warmup-blocks") {
       options.warmupBlocks = std::stoi(value);
+    } else if (name == "--sitting") {
+      options.sitting = PositiveNumber(name, value);
     } else {
       throw std::invalid_argument("bad option " + name + " " + value);
     }
@@ -142,18 +147,19 @@ void PrintLine(const PairedOptions& options, const PairedSamples& samples) {
   const RatioEstimate process = EstimateRatio(samples.process);
   const double blocks = static_cast<double>(samples.thread.size());
   std::printf(
-      "paired op=%s transport=%s blocks=%d block_calls=%d failures=%d allowed_cpus=%d cpu=%d "
+      "paired libcurl=%s sitting=%d op=%s transport=%s blocks=%d block_calls=%d failures=%d "
+      "allowed_cpus=%d cpu=%d "
       "library_cpu_us=%.3f anchor_cpu_us=%.3f ratio=%.4f ci_low=%.4f ci_high=%.4f "
       "pair_median=%.4f pair_p25=%.4f pair_p75=%.4f library_process_cpu_us=%.3f "
       "anchor_process_cpu_us=%.3f process_ratio=%.4f process_ci_low=%.4f process_ci_high=%.4f "
       "library_wall_us=%.3f anchor_wall_us=%.3f\n",
-      options.operationName.c_str(), TransportOf(options.target), options.blocks,
-      options.blockCalls, samples.failures, AllowedCpus(), sched_getcpu(),
-      MeanMicros(samples.thread, true), MeanMicros(samples.thread, false), thread.ratio, thread.low,
-      thread.high, thread.pairMedian, thread.pairP25, thread.pairP75,
-      MeanMicros(samples.process, true), MeanMicros(samples.process, false), process.ratio,
-      process.low, process.high, samples.libraryWall * 1e6 / blocks,
-      samples.anchorWall * 1e6 / blocks);
+      curl_version_info(CURLVERSION_NOW)->version, options.sitting, options.operationName.c_str(),
+      TransportOf(options.target), options.blocks, options.blockCalls, samples.failures,
+      AllowedCpus(), sched_getcpu(), MeanMicros(samples.thread, true),
+      MeanMicros(samples.thread, false), thread.ratio, thread.low, thread.high, thread.pairMedian,
+      thread.pairP25, thread.pairP75, MeanMicros(samples.process, true),
+      MeanMicros(samples.process, false), process.ratio, process.low, process.high,
+      samples.libraryWall * 1e6 / blocks, samples.anchorWall * 1e6 / blocks);
 }
 
 int Run(const PairedOptions& options) {

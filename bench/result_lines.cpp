@@ -29,7 +29,9 @@ std::vector<ResultLine> ReadResultLines(std::istream& input) {
     std::istringstream words(text);
     ResultLine line;
     words >> line.kind;
-    if (line.kind != "result" && line.kind != "growth" && line.kind != "paired") continue;
+    if (line.kind != "result" && line.kind != "growth" && line.kind != "paired" &&
+        line.kind != "callgrind")
+      continue;
     std::string word;
     while (words >> word) {
       const size_t equals = word.find('=');

@@ -11,15 +11,15 @@
 namespace Bench {
 
 struct ResultLine {
-  std::string kind;  // "result", "growth" or "paired"
+  std::string kind;  // "result", "growth", "paired" or "callgrind"
   std::map<std::string, std::string> fields;
 
   const std::string& Text(const std::string& name) const;  // empty when missing
   double Number(const std::string& name) const;            // NaN when missing or not a number
 };
 
-// Every line of input that starts with "result ", "growth " or "paired "; others are
-// skipped.
+// Every line of input that starts with "result ", "growth ", "paired " or "callgrind ";
+// others are skipped.
 std::vector<ResultLine> ReadResultLines(std::istream& input);
 
 // The median of the numbers that are not NaN; NaN when there are none.

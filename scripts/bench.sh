@@ -2,23 +2,39 @@
 # The benchmarks in one command: builds the release preset, makes a self-signed
 # certificate, starts two nginx on 127.0.0.1 (children of this script, stopped by
 # pid at the end; plain HTTP and HTTPS on each), pins nginx and the clients to
-# disjoint CPUs where there are enough, runs the paired driver (library and anchor
-# alternating in one thread: the CPU ratio at T = 1 with its interval), then rounds
-# of the library, the raw-libcurl anchor, curlpp, cpprestsdk and the wrk ceiling,
-# interleaved, for each transport, thread count and operation, then the
-# micro-benchmarks, and prints one table of medians, spreads and ratios.
+# disjoint CPUs where there are enough, and then, on each libcurl asked for: the
+# paired driver (library and anchor alternating in one thread: the CPU ratio at T = 1
+# with its interval) in several sittings spread over the run, callgrind's
+# instructions per call of the library and the anchor, and rounds of the library,
+# the raw-libcurl anchor, curlpp, cpprestsdk and the wrk ceiling, interleaved, for
+# each transport, thread count and operation. Then the micro-benchmarks, one table
+# per libcurl of medians, spreads and ratios against their targets, and PNG images
+# of throughput and CPU per call against the thread count.
 #
-#   scripts/bench.sh                  the usual run
-#   scripts/bench.sh --growth         also the memory-growth check: peak memory after
-#                                     1 000 000 tenant calls against after 100 000
+#   scripts/bench.sh                    the usual run, on both libcurls
+#   scripts/bench.sh --libcurl system   only on the system's libcurl
+#   scripts/bench.sh --growth           also the memory-growth check: peak memory after
+#                                       1 000 000 tenant calls against after 100 000
 # Options (defaults in brackets):
+#   --libcurl system|backports|both [both]  the system's libcurl, the release's newest
+#       (scripts/fetch-backports-libcurl.sh, loaded through LD_LIBRARY_PATH), or each in
+#       turn; "both" goes on with the system's alone, and says so, when the backports
+#       libcurl cannot be fetched
 #   --rounds N [3]  --calls N [50000] requests per phase  --seconds S [10] per phase
 #   --threads "1 8 64 256"  --ops "tenant token"  --transports "http https"
 #   --clients "library anchor curlpp cpprest ceiling"  --nginx-workers N [CPUs/4]
 #   --wrk-threads N [CPUs/2]  --growth-calls "100000,1000000"  --growth-threads N [8]
-#   --paired-blocks N [200]  --paired-block-calls N [100]  --no-paired  --no-pin
-#   --build-dir DIR [build/release, the preset's]  --no-build  --no-micro
-#   --results FILE [DIR/bench-results.txt] keeps the raw result lines
+#   --paired-blocks N [200]  --paired-block-calls N [100]  --no-paired
+#   --sittings N [3]  runs of the paired driver per libcurl, the k-th before load round
+#                     k (the rest after the last): the report gives min/median/max
+#   --no-callgrind  --callgrind-calls "1000 3000"  --callgrind-ops "tenant token"
+#   --callgrind-transports "http"  --callgrind-timeout S [600] per valgrind run
+#   --no-pin  --no-plots  --build-dir DIR [build/release, the preset's]  --no-build
+#   --jobs N [CPUs] build jobs  --no-micro
+#   --out DIR [BUILD-DIR/bench-out]  results-<libcurl>.txt (raw result lines),
+#                     report.txt, callgrind/, plot-<libcurl>/, images/*.png
+#   --report-only     runs nothing: the tables and images again from what a run left
+#                     in --out (with this checkout's report and plot programs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,6 +42,7 @@ root=$(pwd)
 read -r -a cpus <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
 cores=${#cpus[@]}
 
+libcurl=both
 rounds=3
 calls=50000
 seconds=10
@@ -41,14 +58,24 @@ growth_threads=8
 paired=1
 paired_blocks=200
 paired_block_calls=100
+sittings=3
+callgrind=1
+callgrind_calls="1000 3000"
+callgrind_ops="tenant token"
+callgrind_transports="http"
+callgrind_timeout=600
 pin=1
+plots=1
 build_dir=""
 build=1
+jobs=$cores
 micro=1
-results=""
+out=""
+report_only=0
 
 while [ $# -gt 0 ]; do
   case "$1" in
+    --libcurl) libcurl=$2; shift ;;
     --rounds) rounds=$2; shift ;;
     --calls) calls=$2; shift ;;
     --seconds) seconds=$2; shift ;;
@@ -64,16 +91,45 @@ while [ $# -gt 0 ]; do
     --paired-blocks) paired_blocks=$2; shift ;;
     --paired-block-calls) paired_block_calls=$2; shift ;;
     --no-paired) paired=0 ;;
+    --sittings) sittings=$2; shift ;;
+    --no-callgrind) callgrind=0 ;;
+    --callgrind-calls) callgrind_calls=$2; shift ;;
+    --callgrind-ops) callgrind_ops=$2; shift ;;
+    --callgrind-transports) callgrind_transports=$2; shift ;;
+    --callgrind-timeout) callgrind_timeout=$2; shift ;;
     --no-pin) pin=0 ;;
+    --no-plots) plots=0 ;;
     --build-dir) build_dir=$2; shift ;;
     --no-build) build=0 ;;
+    --jobs) jobs=$2; shift ;;
     --no-micro) micro=0 ;;
-    --results) results=$2; shift ;;
+    --out) out=$2; shift ;;
+    --report-only) report_only=1; build=0 ;;
     -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
+
+case "$libcurl" in
+  system|backports) libcurls=("$libcurl") ;;
+  both) libcurls=(system backports) ;;
+  *) echo "bench.sh: --libcurl takes system, backports or both" >&2; exit 2 ;;
+esac
+read -r callgrind_low callgrind_high extra <<<"$callgrind_calls"
+if [ "$callgrind" -eq 1 ] && { [ -z "${callgrind_high:-}" ] || [ -n "${extra:-}" ] ||
+  [ "$callgrind_high" -le "$callgrind_low" ]; }; then
+  echo "bench.sh: --callgrind-calls takes two counts, the smaller first" >&2
+  exit 2
+fi
+if [ "$callgrind" -eq 1 ] && ! command -v valgrind >/dev/null; then
+  echo "bench.sh: valgrind is needed for the callgrind phase (scripts/setup.sh; or --no-callgrind)" >&2
+  exit 2
+fi
+if [ "$plots" -eq 1 ] && ! command -v gnuplot >/dev/null; then
+  echo "bench.sh: gnuplot is not installed (scripts/setup.sh); no images" >&2
+  plots=0
+fi
 
 targets=(load_driver load_report paired_driver curlpp_driver cpprest_driver)
 [ "$micro" -eq 1 ] && targets+=(micro_benchmarks own_cost_benchmark)
@@ -84,11 +140,101 @@ if [ "$build" -eq 1 ]; then
   else
     cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DASC_BUILD_BENCH=ON >/dev/null
   fi
-  cmake --build "${build_dir:-build/release}" --target "${targets[@]}" -j "$cores" >/dev/null
+  cmake --build "${build_dir:-build/release}" --target "${targets[@]}" -j "$jobs" >/dev/null
 fi
 build_dir=${build_dir:-build/release}
 bin=$build_dir/bench
-results=${results:-$build_dir/bench-results.txt}
+out=${out:-$build_dir/bench-out}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# plot_libcurl VERSION: one image per transport from the report's plot data.
+plot_libcurl() {
+  local version=$1 transport
+  for transport in $(cat "$out/transports.txt"); do
+    gnuplot -e "dir='$out/plot-$version'; transport='$transport'; label='libcurl $version';
+      threads='$(cat "$out/threads.txt")'; ops='$(cat "$out/ops.txt")';
+      run_clients='$(cat "$out/clients.txt")';
+      out='$out/images/load-$version-$transport.png'" bench/plot_load.gp \
+      2>>"$out/images/gnuplot.log" ||
+      echo "bench: no image for libcurl $version over $transport (see images/gnuplot.log)" >&2
+  done
+}
+
+# The tables (and images) of what the run left in $out: its header, then one report
+# per libcurl that libcurls.txt ("VERSION NAME" lines) names.
+report() {
+  local version name micro_args=()
+  [ -e "$out/own-cost.json" ] && micro_args=(--micro "$out/own-cost.json")
+  mkdir -p "$out/images"
+  cat "$out/run-header.txt"
+  while read -r version name; do
+    printf '\n=== libcurl %s (%s) ===\n' "$version" "$name"
+    mkdir -p "$out/plot-$version"
+    "$bin/load_report" --libcurl "$version" --plot-dir "$out/plot-$version" "${micro_args[@]}" \
+      <"$out/results-$version.txt"
+    if [ "$plots" -eq 1 ]; then plot_libcurl "$version"; fi
+  done <"$out/libcurls.txt"
+  echo
+  echo "raw result lines: $out/results-*.txt; callgrind files: $out/callgrind/"
+  [ "$plots" -eq 1 ] && echo "images: $out/images/"
+  return 0
+}
+
+if [ "$report_only" -eq 1 ]; then
+  [ -e "$out/libcurls.txt" ] || { echo "bench.sh: $out holds no run" >&2; exit 1; }
+  report | tee "$out/report.txt"
+  exit 0
+fi
+
+# Only what an earlier run of this script left there.
+rm -rf "$out"/results-*.txt "$out/report.txt" "$out/callgrind" "$out"/plot-* "$out/images" \
+  "$out/libcurls.txt" "$out/run-header.txt" "$out"/micro.json "$out"/own-cost.json \
+  "$out"/transports.txt "$out"/threads.txt "$out"/ops.txt "$out"/clients.txt
+mkdir -p "$out/callgrind" "$out/images"
+echo "$transports" >"$out/transports.txt"
+echo "$threads" >"$out/threads.txt"
+echo "$ops" >"$out/ops.txt"
+echo "$clients" >"$out/clients.txt"
+
+# The libcurl each name stands for: its directory (empty: the system's, as the
+# dynamic loader finds it) and the version the loader then gives a program.
+libcurl_dir_of() {
+  case "$1" in
+    system) echo "" ;;
+    backports) scripts/fetch-backports-libcurl.sh ;;
+  esac
+}
+libcurl_version_in() {  # libcurl_version_in DIR: "8.14.1"
+  local loader=()
+  [ -z "$1" ] || loader=(env "LD_LIBRARY_PATH=$1${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+  "${loader[@]}" python3 -c '
+import ctypes
+lib = ctypes.CDLL("libcurl.so.4")
+lib.curl_version.restype = ctypes.c_char_p
+print(lib.curl_version().decode().split()[0].split("/")[1])'
+}
+declare -A libcurl_dirs libcurl_versions
+runs=()
+for name in "${libcurls[@]}"; do
+  if ! dir=$(libcurl_dir_of "$name"); then
+    if [ "$libcurl" = both ]; then
+      echo "bench: the backports libcurl cannot be fetched; the run is on the system's alone" >&2
+      continue
+    fi
+    echo "bench: the backports libcurl cannot be fetched" >&2
+    exit 1
+  fi
+  version=$(libcurl_version_in "$dir")
+  if [ ${#runs[@]} -gt 0 ] && [ "${libcurl_versions[${runs[0]}]}" = "$version" ]; then
+    echo "bench: the backports libcurl is the system's ($version); it runs once" >&2
+    continue
+  fi
+  libcurl_dirs[$name]=$dir
+  libcurl_versions[$name]=$version
+  runs+=("$name")
+  echo "$version $name" >>"$out/libcurls.txt"
+done
 
 # CPU placement. With at least two CPUs more than nginx's workers, the load nginx's
 # workers get the first CPUs (one each) and every client the rest; the paired
@@ -114,6 +260,14 @@ on_cpus() {  # on_cpus CPU-LIST COMMAND...: run pinned, or as it is without a li
   shift
   if [ -n "$list" ]; then taskset -c "$list" "$@"; else "$@"; fi
 }
+
+{
+  echo "machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+  echo "$placement"
+  echo "nginx: $nginx_workers workers (paired run and callgrind: 1); wrk: up to $wrk_threads" \
+    "threads; $calls requests per phase (at most $seconds s), $rounds rounds, clients" \
+    "interleaved; $sittings paired sittings per libcurl"
+} >"$out/run-header.txt"
 
 work=$(mktemp -d /tmp/asc-bench.XXXXXX)
 nginx_pids=()
@@ -183,7 +337,10 @@ start_nginx() {
 }
 
 start_nginx load "$nginx_workers" "$nginx_cpus"
-[ "$paired" -eq 1 ] && start_nginx paired 1 "$paired_server_cpu"
+# The paired runs' server, which the callgrind runs use too (one worker, as there).
+if [ "$paired" -eq 1 ] || [ "$callgrind" -eq 1 ]; then
+  start_nginx paired 1 "$paired_server_cpu"
+fi
 
 base_of() { local var="${1}_${2}"; echo "${!var}"; }  # base_of load|paired http|https
 url_of() {  # url_of OP TRANSPORT
@@ -230,7 +387,7 @@ run_client() {  # run_client CLIENT OP TRANSPORT T ROUND
     echo "bench: $driver was not built; $client skipped" >&2
     return
   fi
-  on_cpus "$client_cpus" "$driver" --mode "$client" --op "$op" --url "$(base_of load "$transport")" \
+  on_cpus "$client_cpus" "${libcurl_env[@]}" "$driver" --mode "$client" --op "$op" --url "$(base_of load "$transport")" \
     --ca-file "$ca_file" --threads "$t" --calls "$calls" --seconds "$seconds" --round "$round"
 }
 
@@ -243,67 +400,141 @@ rotated_clients() {
   for ((i = 0; i < n; i++)); do printf '%s ' "${list[(start + i) % n]}"; done
 }
 
-: >"$results"
-echo "bench: $placement" >&2
-if [ "$paired" -eq 1 ]; then
+# The libcurl of the phases now running: its name, version and the environment that
+# makes a driver load it (nothing for the system's).
+libcurl_name="" libcurl_version="" libcurl_env=() results=""
+use_libcurl() {
+  libcurl_name=$1
+  libcurl_version=${libcurl_versions[$1]}
+  local dir=${libcurl_dirs[$1]}
+  libcurl_env=()
+  [ -z "$dir" ] || libcurl_env=(env "LD_LIBRARY_PATH=$dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+  results=$out/results-$libcurl_version.txt
+  : >"$results"
+}
+
+# tag_lines: the result lines of stdin, each naming the libcurl of the run.
+tag_lines() { sed "s/\$/ libcurl=$libcurl_version/"; }
+
+# One sitting of the paired driver: every transport and operation. Each line names
+# the libcurl the driver loaded, which must be the one asked for.
+run_paired_sitting() {
+  local sitting=$1 transport op line
   for transport in $transports; do
     for op in $ops; do
-      echo "bench: paired, $op over $transport, $paired_blocks block pairs of" \
-        "$paired_block_calls calls" >&2
-      on_cpus "$paired_client_cpu" "$bin/paired_driver" --url "$(base_of paired "$transport")" \
-        --ca-file "$ca_file" --op "$op" --blocks "$paired_blocks" \
-        --block-calls "$paired_block_calls" >>"$results"
+      echo "bench: libcurl $libcurl_version, paired sitting $sitting, $op over $transport," \
+        "$paired_blocks block pairs of $paired_block_calls calls" >&2
+      line=$(on_cpus "$paired_client_cpu" "${libcurl_env[@]}" "$bin/paired_driver" \
+        --url "$(base_of paired "$transport")" --ca-file "$ca_file" --op "$op" \
+        --blocks "$paired_blocks" --block-calls "$paired_block_calls" --sitting "$sitting")
+      if [[ " $line " != *" libcurl=$libcurl_version "* ]]; then
+        echo "bench: the paired driver did not load libcurl $libcurl_version: $line" >&2
+        exit 1
+      fi
+      echo "$line" >>"$results"
     done
   done
-fi
+}
 
-echo "bench: load nginx on $load_http and $load_https ($nginx_workers workers), $rounds rounds" \
-  "of $calls requests per phase, threads: $threads" >&2
-for round in $(seq "$rounds"); do
+# callgrind_run MODE OP TRANSPORT CALLS: one load driver run under callgrind, one
+# thread against the single-worker nginx, bounded by --callgrind-timeout.
+callgrind_run() {
+  local mode=$1 op=$2 transport=$3 n=$4
+  local file=$out/callgrind/$libcurl_version-$mode-$op-$transport-$n
+  if ! on_cpus "$paired_client_cpu" "${libcurl_env[@]}" timeout "$callgrind_timeout" \
+    valgrind --tool=callgrind --callgrind-out-file="$file.out" "$bin/load_driver" \
+    --mode "$mode" --op "$op" --url "$(base_of paired "$transport")" --ca-file "$ca_file" \
+    --threads 1 --calls "$n" --seconds 3600 >"$file.log" 2>&1 ||
+    ! grep -q "^result .* requests=$n failures=0 " "$file.log"; then
+    echo "bench: the callgrind run $file did not make $n good calls:" >&2
+    tail -n 5 "$file.log" >&2
+    exit 1
+  fi
+}
+
+# Instructions per call of the library and the anchor: the difference of a run of
+# the higher and of the lower count of calls, over their difference.
+run_callgrind() {
+  local transport op mode n prefix
+  for transport in $callgrind_transports; do
+    for op in $callgrind_ops; do
+      for mode in library anchor; do
+        echo "bench: libcurl $libcurl_version, callgrind, $mode $op over $transport," \
+          "$callgrind_low and $callgrind_high calls" >&2
+        for n in "$callgrind_low" "$callgrind_high"; do callgrind_run "$mode" "$op" "$transport" "$n"; done
+        prefix=$out/callgrind/$libcurl_version-$mode-$op-$transport
+        python3 bench/callgrind_per_call.py "$prefix-$callgrind_low.out" "$prefix-$callgrind_high.out" \
+          "$callgrind_low" "$callgrind_high" --functions "$prefix-functions.txt" \
+          --fields "libcurl=$libcurl_version mode=$mode op=$op transport=$transport" >>"$results"
+      done
+    done
+  done
+}
+
+run_load_round() {
+  local round=$1 order transport t op client
   order=$(rotated_clients "$round")
   for transport in $transports; do
     for t in $threads; do
       for op in $ops; do
-        echo "bench: round $round, $transport, T=$t, $op: $order" >&2
+        echo "bench: libcurl $libcurl_version, round $round, $transport, T=$t, $op: $order" >&2
         for client in $order; do
-          run_client "$client" "$op" "$transport" "$t" "$round" >>"$results"
+          run_client "$client" "$op" "$transport" "$t" "$round" | tag_lines >>"$results"
         done
       done
     done
   done
-done
+}
 
-if [ "$growth" -eq 1 ]; then
+run_growth() {
+  local mode
   for mode in library anchor; do
-    echo "bench: memory growth, $mode, $growth_calls tenant calls on $growth_threads threads" >&2
-    on_cpus "$client_cpus" "$bin/load_driver" --mode "$mode" --op tenant --url "$load_http" \
-      --threads "$growth_threads" --growth "$growth_calls" --seconds 3600 >>"$results"
+    echo "bench: libcurl $libcurl_version, memory growth, $mode, $growth_calls tenant calls" \
+      "on $growth_threads threads" >&2
+    on_cpus "$client_cpus" "${libcurl_env[@]}" "$bin/load_driver" --mode "$mode" --op tenant \
+      --url "$load_http" --threads "$growth_threads" --growth "$growth_calls" --seconds 3600 |
+      tag_lines >>"$results"
   done
-fi
+}
 
-micro_args=()
+# Everything that depends on the libcurl, on one of them. The paired sittings are
+# spread over the run (the k-th before load round k), so that they see the machine
+# in different states, as separate sittings would.
+run_on_libcurl() {
+  use_libcurl "$1"
+  local sitting=0 round
+  echo "bench: libcurl $libcurl_version ($libcurl_name): $placement" >&2
+  if [ "$callgrind" -eq 1 ]; then run_callgrind; fi
+  echo "bench: load nginx on $load_http and $load_https ($nginx_workers workers), $rounds rounds" \
+    "of $calls requests per phase, threads: $threads" >&2
+  for round in $(seq "$rounds"); do
+    if [ "$paired" -eq 1 ] && [ "$sitting" -lt "$sittings" ]; then
+      sitting=$((sitting + 1))
+      run_paired_sitting "$sitting"
+    fi
+    run_load_round "$round"
+  done
+  while [ "$paired" -eq 1 ] && [ "$sitting" -lt "$sittings" ]; do
+    sitting=$((sitting + 1))
+    run_paired_sitting "$sitting"
+  done
+  if [ "$growth" -eq 1 ]; then run_growth; fi
+}
+
+for name in "${runs[@]}"; do run_on_libcurl "$name"; done
+
 if [ "$micro" -eq 1 ]; then
   echo "bench: micro-benchmarks" >&2
   micro_flags=(--benchmark_repetitions=3 --benchmark_min_time=0.2
     --benchmark_report_aggregates_only=true)
   on_cpus "$client_cpus" "$bin/micro_benchmarks" "${micro_flags[@]}" \
-    --benchmark_out="$work/micro.json" --benchmark_out_format=json >&2
-  cp "$work/micro.json" "$build_dir/bench-micro.json"
+    --benchmark_out="$out/micro.json" --benchmark_out_format=json >&2
   echo "bench: the library's own cost per call" >&2
   on_cpus "$client_cpus" "$bin/own_cost_benchmark" "${micro_flags[@]}" \
-    --benchmark_out="$work/own.json" --benchmark_out_format=json >&2
-  cp "$work/own.json" "$build_dir/bench-own-cost.json"
-  micro_args=(--micro "$build_dir/bench-own-cost.json")
+    --benchmark_out="$out/own-cost.json" --benchmark_out_format=json >&2
 fi
 
 stop_nginx
 trap - EXIT
 
-echo
-echo "machine: $cores CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-echo "$placement"
-echo "nginx: $nginx_workers workers (paired run: 1); wrk: up to $wrk_threads threads;" \
-  "$calls requests per phase (at most $seconds s), $rounds rounds, clients interleaved"
-"$bin/load_report" "${micro_args[@]}" <"$results"
-echo
-echo "raw result lines: $results"
+report | tee "$out/report.txt"

@@ -13,8 +13,9 @@ packages=(
   libgtest-dev libgmock-dev   # tests
   libbenchmark-dev       # micro-benchmarks
   clang libclang-rt-14-dev lld  # libFuzzer and LeakSanitizer runtimes
-  valgrind               # memcheck run of the integration suite
+  valgrind               # memcheck run of the integration suite; the benchmark's callgrind phase
   nginx-light wrk time   # the load benchmark's server, ceiling and CPU/memory figures
+  gnuplot-nox            # the benchmark's images
   libcurlpp-dev libcpprest-dev  # the load benchmark's third-party peers
   clang-format python3 curl
   help2man               # the tools' man pages, made from their --help

@@ -117,7 +117,8 @@ stage_package() {
 }
 
 # The benchmarks are not timed here: each micro-benchmark runs a few iterations and
-# the stage fails only when one of them reports an error.
+# the stage fails only when one of them reports an error; the callgrind summary is
+# checked on small hand-made files (no valgrind run).
 stage_bench() {
   step "benchmarks build and run once"
   cmake --preset release >/dev/null
@@ -136,6 +137,7 @@ stage_bench() {
     fi
   done
   rm -rf "$out"
+  python3 bench/callgrind_per_call_test.py
 }
 
 for stage in "${stages[@]}"; do
