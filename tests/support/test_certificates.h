@@ -1,6 +1,6 @@
 // A throw-away test CA with a server certificate for 127.0.0.1 and a client
-// certificate (and a client certificate of its own CA), made once per test process with the openssl command in a temporary
-// directory.
+// certificate (and a client certificate of its own CA), made once per test
+// process with the openssl command in a temporary directory.
 #ifndef TESTS_SUPPORT_TEST_CERTIFICATES_H
 #define TESTS_SUPPORT_TEST_CERTIFICATES_H
 
