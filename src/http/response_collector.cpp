@@ -41,8 +41,8 @@ bool SameLengths(std::string_view list, std::string& known) {
 // RFC 9112 section 4: the version, one space, a three-digit code, then a space
 // before the reason or the end of the line. libcurl's own check of the code
 // differs between versions (8.14 reads "20000" as 200), so ours decides.
-bool WellFormedStatusLine(std::string_view line) {
-  size_t space = line.find(' ');
+// space: where the version ends.
+bool WellFormedStatusLine(std::string_view line, size_t space) {
   if (space == std::string_view::npos || line.size() < space + 4) return false;
   for (size_t digit = space + 1; digit <= space + 3; ++digit) {
     if (line[digit] < '0' || line[digit] > '9') return false;
@@ -56,13 +56,7 @@ bool WellFormedStatusLine(std::string_view line) {
 
 bool ResponseCollector::OnHeaderLine(const char* data, size_t size) {
   if (size >= 5 && std::char_traits<char>::compare(data, "HTTP/", 5) == 0) {
-    std::string_view line(data, size);
-    if (!WellFormedStatusLine(line)) {
-      badStatusLine_ = true;
-      return false;
-    }
-    OnStatusLine(line);
-    return true;
+    return OnStatusLine(std::string_view(data, size));
   }
   return OnFieldLine(std::string_view(data, size));
 }
@@ -84,20 +78,24 @@ bool ResponseCollector::OnFieldLine(std::string_view line) {
   return true;
 }
 
-void ResponseCollector::OnStatusLine(std::string_view line) {
+bool ResponseCollector::OnStatusLine(std::string_view line) {
+  const size_t codeStart = line.find(' ');
+  if (!WellFormedStatusLine(line, codeStart)) {
+    badStatusLine_ = true;
+    return false;
+  }
   headerLines_.clear();
   contentLength_.clear();
   keepAlive_ = KeepAliveHint();
   sawStatus_ = true;
   status_ = StatusLine();
   status_.version = line.compare(0, 8, "HTTP/1.0") == 0 ? Version::Http10 : Version::Http11;
-  // "HTTP/1.1 200 OK": the reason is everything after the second space.
-  size_t codeStart = line.find(' ');
-  size_t reasonStart =
-      codeStart == std::string_view::npos ? codeStart : line.find(' ', codeStart + 1);
-  if (reasonStart != std::string_view::npos) {
-    status_.reason = std::string(TrimBlanks(line.substr(reasonStart + 1)));
+  // "HTTP/1.1 200 OK": the reason is everything after the code's space.
+  const size_t reasonSpace = codeStart + 4;
+  if (line.size() > reasonSpace && line[reasonSpace] == ' ') {
+    status_.reason = std::string(TrimBlanks(line.substr(reasonSpace + 1)));
   }
+  return true;
 }
 
 bool ResponseCollector::OnBodyBytes(const char* data, size_t size) {

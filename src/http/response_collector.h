@@ -48,7 +48,8 @@ class ResponseCollector {
   static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
 
  private:
-  void OnStatusLine(std::string_view line);
+  // False, and the answer malformed, when the code is not three digits.
+  bool OnStatusLine(std::string_view line);
   bool OnFieldLine(std::string_view line);
 
   uint64_t bodyLimit_;

@@ -10,6 +10,15 @@ namespace {
 // The origins whose last answer a context remembers.
 constexpr size_t kMostOrigins = 8;
 
+// The entry of origin in answers (const or not), or null.
+template <typename Answers>
+auto FindOrigin(Answers& answers, std::string_view origin) -> decltype(answers.data()) {
+  for (auto& answer : answers) {
+    if (answer.origin == origin) return &answer;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TransferContext> TransferContext::Create() {
@@ -31,21 +40,12 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
 }
 
-const TransferContext::LastAnswer* TransferContext::LastAnswerFrom(std::string_view origin) const {
-  for (const LastAnswer& answer : lastAnswers_) {
-    if (answer.origin == origin) return &answer;
-  }
-  return nullptr;
-}
-
 void TransferContext::NoteAnswer(std::string_view origin, const KeepAliveHint& keepAlive,
                                  Clock::time_point now) {
-  for (LastAnswer& answer : lastAnswers_) {
-    if (answer.origin == origin) {
-      answer.at = now;
-      answer.keepAlive = keepAlive;
-      return;
-    }
+  if (LastAnswer* known = FindOrigin(lastAnswers_, origin)) {
+    known->at = now;
+    known->keepAlive = keepAlive;
+    return;
   }
   // libcurl keeps a few connections per context; the oldest origin goes first.
   if (lastAnswers_.size() >= kMostOrigins) {
@@ -58,7 +58,7 @@ void TransferContext::NoteAnswer(std::string_view origin, const KeepAliveHint& k
 
 bool TransferContext::MayBeClosing(std::string_view origin, bool sentOnce,
                                    Clock::time_point now) const {
-  const LastAnswer* last = LastAnswerFrom(origin);
+  const LastAnswer* last = FindOrigin(lastAnswers_, origin);
   // A connection that got no answer yet (its exchange failed) has no known age.
   if (last == nullptr) return sentOnce;
   const Clock::duration idle = now - last->at;

@@ -118,7 +118,6 @@ class TransferContext {
     Clock::time_point at;
     KeepAliveHint keepAlive;
   };
-  const LastAnswer* LastAnswerFrom(std::string_view origin) const;
 
   std::thread::id lastUser_;
   std::vector<LastAnswer> lastAnswers_;  // one or two entries: a search is cheapest
