@@ -6,6 +6,7 @@
 #
 #   scripts/fuzz.sh --seconds N [target...]   targets by name (default: all), e.g.
 #                                             scripts/fuzz.sh --seconds 30 simple_uri
+# ASC_FUZZ_MAX_SECONDS=N caps every run at N seconds (short runs of long commands).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,6 +51,10 @@ while [[ $# -gt 0 ]]; do
       ;;
   esac
 done
+if [[ -n "${ASC_FUZZ_MAX_SECONDS:-}" ]]; then
+  [[ "$ASC_FUZZ_MAX_SECONDS" =~ ^[0-9]+$ && "$ASC_FUZZ_MAX_SECONDS" -gt 0 ]] || usage
+  [[ "$seconds" -le "$ASC_FUZZ_MAX_SECONDS" ]] || seconds=$ASC_FUZZ_MAX_SECONDS
+fi
 if [[ ${#targets[@]} -eq 0 ]]; then
   mapfile -t targets < <(all_targets)
 fi

@@ -6,6 +6,8 @@
 # integration tests under valgrind memcheck, each fuzz target for a short time, the
 # demo, the example host built against the installed package, and the benchmarks
 # built and run once (a check that they still work, never a judgement of speed).
+# The documentation's examples run as written: in the suite (ctest label docs), and
+# those that need the packages or the fuzz build in the package and fuzz stages.
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh default    only the plain build and its tests (also: asan,
@@ -99,6 +101,8 @@ stage_fuzz() {
   if [ -x scripts/fuzz.sh ]; then
     step "fuzz targets, short runs"
     scripts/fuzz.sh --seconds 20
+    step "the documentation's fuzzing commands, short"
+    python3 tests/docs/doc_examples_run.py --root "$root" --stage fuzz
   fi
 }
 
@@ -113,6 +117,8 @@ stage_package() {
   if [ -x scripts/package-check.sh ]; then
     step "install and build the example host against the package"
     scripts/package-check.sh
+    step "the documentation's examples of the installed packages"
+    python3 tests/docs/doc_examples_run.py --root "$root" --stage package
   fi
 }
 

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Runs the first code block of a documentation page, as written, against the local
-account server, and checks what it prints.
+"""Runs the block of a documentation page marked `<!-- example: run by TEST -->`, as
+written, against the local account server, and checks what it prints.
 
-    doc_example_test.py --doc docs/c-interface.md --lang c --server BIN --seed FILE \
-        --expect TEXT... [--compile "gcc ... {source} -o {program}"]
-    doc_example_test.py --doc docs/python.md --lang python --server BIN --seed FILE ...
+    doc_example_test.py --root SOURCE_TREE --doc docs/c-interface.md --test TEST \
+        --server BIN --seed FILE --expect TEXT... [--compile "gcc ... {source} -o {program}"]
 
 A C block is compiled by the --compile command; either program gets the server's URL and
 the tenant id as its arguments and the seed's first token as ASC_ACCESS_TOKEN.
@@ -12,7 +11,6 @@ the tenant id as its arguments and the seed's first token as ASC_ACCESS_TOKEN.
 import argparse
 import json
 import os
-import re
 import shlex
 import signal
 import subprocess
@@ -20,14 +18,17 @@ import sys
 import tempfile
 import time
 
+import markdown_blocks
 
-def code_block(doc, lang):
-    with open(doc, encoding="utf-8") as page:
-        blocks = re.findall(r"^```" + lang + r"\n(.*?)^```", page.read(), re.S | re.M)
-    if not blocks:
-        sys.exit(f"doc_example_test: no {lang} block in {doc}")
-    # The complete example is the longest block of its language.
-    return max(blocks, key=len)
+
+def marked_block(root, doc, test):
+    blocks = [block for block in markdown_blocks.read_blocks(root, doc)[0]
+              if block.marker and block.marker.runner == test]
+    if len(blocks) != 1:
+        sys.exit(f"doc_example_test: {len(blocks)} blocks of {doc} are marked 'run by {test}'")
+    if blocks[0].language not in ("c", "python"):
+        sys.exit(f"doc_example_test: {blocks[0].where()} is {blocks[0].language}, not c or python")
+    return blocks[0]
 
 
 def start_server(server, seed, directory):
@@ -47,8 +48,9 @@ def start_server(server, seed, directory):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--doc", required=True)
-    parser.add_argument("--lang", required=True, choices=["c", "python"])
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--doc", required=True, help="relative to the source tree")
+    parser.add_argument("--test", required=True)
     parser.add_argument("--server", required=True)
     parser.add_argument("--seed", required=True)
     parser.add_argument("--compile", help="command with {source} and {program}")
@@ -58,11 +60,12 @@ def main():
     with open(args.seed, encoding="utf-8") as file:
         seed = json.load(file)
     tenant = next(iter(seed["tenants"]))
+    block = marked_block(args.root, args.doc, args.test)
     with tempfile.TemporaryDirectory() as directory:
-        source = os.path.join(directory, "example." + ("c" if args.lang == "c" else "py"))
+        source = os.path.join(directory, "example." + ("c" if block.language == "c" else "py"))
         with open(source, "w", encoding="utf-8") as file:
-            file.write(code_block(args.doc, args.lang))
-        if args.lang == "c":
+            file.write(block.text)
+        if block.language == "c":
             program = os.path.join(directory, "example")
             subprocess.run(shlex.split(args.compile.format(source=source, program=program)),
                            check=True)
