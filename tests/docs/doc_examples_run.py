@@ -5,6 +5,7 @@ working directory, and fails at the first block that fails.
 
     doc_examples_run.py --root SOURCE_TREE --stage docs|package|fuzz
                         [--install BUILD_DIR] [--path DIR]... [--timeout SECONDS]
+                        [--verbose]
 
 The working directory is a copy of the source tree whose build/ links to the tree's
 build directories, so a block may write where it likes; the pages run in the order of
@@ -16,10 +17,10 @@ As root without sudo, `sudo` runs the command itself. pip never reaches a packag
 
 A sh block runs with `bash -eu -o pipefail`, a python block with python3, and a cmake
 block in a generated project: cmake_minimum_required, project(), the `cmake after` file,
-then the block; it is configured (ASC_SOURCE_DIR is the source tree), built and, with
-`ctest`, tested. A block must end with its exit status and leave no process behind.
-Debian packages a block installs are purged after the stage, and the package list must
-then be as before; `scratch` paths are removed.
+then the block; it is configured (ASC_SOURCE_DIR is the copy of the source tree), built
+and, with `ctest`, tested. A block must end with its exit status and leave no process
+behind. `scratch` paths are removed after the stage; in the package stage, so are the
+Debian packages the blocks installed, and the package list must then be as before.
 """
 import argparse
 import json
@@ -69,8 +70,10 @@ def run_group(command, cwd, env, timeout, log):
     with open(log, "a", encoding="utf-8") as output:
         output.write(f"$ {' '.join(command)}\n")
         output.flush()
-        process = subprocess.Popen(command, cwd=cwd, env=env, stdout=output,
-                                   stderr=subprocess.STDOUT, start_new_session=True)
+        # No input: a command that asks would otherwise wait for ever.
+        process = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                   stdout=output, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
         try:
             status = process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -93,6 +96,7 @@ class Stage:
         self.root = os.path.abspath(args.root)
         self.stage = args.stage
         self.timeout = args.timeout
+        self.verbose = args.verbose
         self.work = work
         self.view = os.path.join(work, "src")
         copy_tree(self.root, self.view)
@@ -105,7 +109,7 @@ class Stage:
 
     def base_environment(self, args):
         env = dict(os.environ, PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1",
-                   PYTHONDONTWRITEBYTECODE="1")
+                   PYTHONDONTWRITEBYTECODE="1", DEBIAN_FRONTEND="noninteractive")
         for name in ("VIRTUAL_ENV", "PYTHONHOME", "PYTHONPATH"):
             env.pop(name, None)
         path = [os.path.abspath(directory) for directory in args.path]
@@ -163,15 +167,22 @@ class Stage:
                 self.run_script(block, env, cwd)
         except ExampleFailed:
             say(f"{what} failed; its output:")
-            with open(self.log, encoding="utf-8", errors="replace") as log:
-                sys.stdout.write(log.read())
+            self.show_log()
             raise
         finally:
             if server:
                 server.send_signal(signal.SIGTERM)
                 server.wait()
         say(f"{what}: ran ({time.monotonic() - started:.1f} s)")
+        if self.verbose:
+            self.show_log()
         self.count += 1
+
+    def show_log(self):
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            text = log.read()
+        sys.stdout.write(text if text.endswith("\n") else text + "\n")
+        sys.stdout.flush()
 
     def run_script(self, block, env, cwd):
         script = os.path.join(self.work, f"block-{self.count}.{block.language}")
@@ -285,9 +296,11 @@ def main():
     parser.add_argument("--install", help="a build tree to install into a scratch prefix")
     parser.add_argument("--path", action="append", default=[])
     parser.add_argument("--timeout", type=int, default=900, help="seconds per command")
+    parser.add_argument("--verbose", action="store_true", help="show every block's output")
     args = parser.parse_args()
 
-    packages = installed_packages()
+    # Only the package stage installs packages; elsewhere another stage may be at it.
+    packages = installed_packages() if args.stage == "package" else None
     status = 0
     with tempfile.TemporaryDirectory(prefix="asc-doc-examples.") as work:
         stage = None
@@ -304,12 +317,14 @@ def main():
             try:
                 if stage:
                     stage.remove_scratch()
-                restore_packages(packages)
+                if packages is not None:
+                    restore_packages(packages)
             except ExampleFailed as failure:
                 print(f"doc_examples_run: {failure}", file=sys.stderr)
                 status = 1
     if status == 0:
-        say(f"stage {args.stage}: {stage.count} blocks ran as written")
+        say(f"stage {args.stage}: {stage.count} block{'' if stage.count == 1 else 's'} "
+            "ran as written")
     sys.exit(status)
 
 

@@ -1,12 +1,15 @@
 """The fenced code blocks of the documentation and the marker each one carries.
 
-Every fenced block has, as the last non-blank line before its opening fence, one marker
-that says how it is run or why not:
+Every fenced block has, right before its opening fence (blank lines between are allowed),
+one marker comment, which may span lines, that says how the block is run or why not:
 
-    <!-- example: run docs -->                 run by doc_examples_run.py, stage docs
+    <!-- example: run docs -->       doc_examples_run.py runs it: the docs stage is the
+                                     ctest doc_examples; package and fuzz are the stages
+                                     of scripts/test.sh
     <!-- example: run package; scratch /opt/asc -->
     <!-- example: run by c_interface_doc_example; file host.c -->
-    <!-- example: run by CI -->                 CI runs these commands itself
+                                     a test of its own runs it
+    <!-- example: run by CI -->      scripts of this repository that CI runs itself
     <!-- not run: sample output -->
 
 Clauses after the first, separated by ';':
