@@ -55,7 +55,22 @@ def copy_tree(root, view):
     os.makedirs(os.path.join(view, "build"))
     if os.path.isdir(builds):
         for name in os.listdir(builds):
-            os.symlink(os.path.join(builds, name), os.path.join(view, "build", name))
+            if not is_build_of_other_source(os.path.join(builds, name), root):
+                os.symlink(os.path.join(builds, name), os.path.join(view, "build", name))
+
+
+def is_build_of_other_source(directory, root):
+    """A CMake build of another source, such as build/example of README.md's example host,
+    is left out: the example that made it would configure it again from the copy."""
+    try:
+        with open(os.path.join(directory, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                    home = line.split("=", 1)[1].strip()
+                    return os.path.realpath(home) != os.path.realpath(root)
+    except OSError:
+        pass  # not a CMake build: data such as the backports libcurl
+    return False
 
 
 def link_build_dir(view, build_dir):
