@@ -705,6 +705,8 @@ TEST_F(CliAgainstServer, FailuresSayWhatHappenedInOneLine) {
       const RunResult result = Run(arguments, c.environment);
       EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
       EXPECT_TRUE(result.out.empty()) << result.out;
+      ASSERT_FALSE(result.err.empty());
+      EXPECT_EQ(result.err.back(), '\n') << "the last line is not ended:\n" << result.err;
       if (std::string(shape) == "default") {
         EXPECT_EQ(result.err, reported);
       } else if (std::string(shape) == "--verbose") {
