@@ -19,11 +19,12 @@ std::atomic<bool> g_on{false};
 
 constexpr std::string_view kRedacted = "[redacted]";
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
 }
@@ -35,7 +36,9 @@ std::string Redacted(std::string_view line) {
   if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) return " " + std::string(kRedacted);
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return std::string(line);
-  const std::string_view name = line.substr(0, colon);
+  std::string_view name = line.substr(0, colon);
+  // Blanks before the colon are not allowed, but must not hide a name either.
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
   const bool credentials = SameNameIgnoringCase(name, "authorization") ||
                            SameNameIgnoringCase(name, "proxy-authorization");
   const bool cookie =
