@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: set-up, build, start the local account server on 127.0.0.1, run every
-# operation through account-server-client, show a failure with its decoded error chain
-# and a retried exchange with its log lines, and stop the server again.
+# operation through account-server-client, show a failure in one line and with
+# --verbose (its exchange and decoded error chain), a retried exchange with its log
+# lines, and stop the server again.
 #
 #   scripts/demo.sh
 #   ASC_DEMO_BUILD_DIR=DIR scripts/demo.sh   build in DIR instead of the default preset's
@@ -105,8 +106,13 @@ show "$cli" unregister --client-id "$client_id"
 export ASC_ACCESS_TOKEN=$bearer
 
 section "A failure and its decoded error chain"
+# By default a failure is one line; --verbose adds the exchange before it (secrets
+# and bodies left out) and the decoded chain after it.
 status=0
 show "$cli" tenant --id no-such-tenant || status=$?
+echo "exit code $status"
+status=0
+show "$cli" tenant --id no-such-tenant --verbose 2>&1 || status=$?
 echo "exit code $status"
 
 section "A retried exchange with its log lines"

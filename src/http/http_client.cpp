@@ -6,6 +6,7 @@
 #include "error_codes.h"
 #include "sites.h"
 #include "transport_error.h"
+#include "wire_trace.h"
 
 namespace Http {
 namespace Library {
@@ -115,6 +116,8 @@ std::shared_ptr<HttpClient> CurrentClient() {
 void InitializeClient(const Client::Settings& settings) {
   InitializeCurlOnce();
   UninitializeClient();
+  // After the old client's contexts are gone: every context follows the new switch.
+  WireTrace::ReadSwitch();
   auto client = std::make_shared<HttpClient>(settings);
   std::lock_guard<std::mutex> lock(g_clientMutex);
   g_client = std::move(client);

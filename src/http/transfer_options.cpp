@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "wire_trace.h"
+
 namespace Http {
 namespace Library {
 namespace {
@@ -86,7 +88,7 @@ bool TransferOptions::ApplyFixed() {
                  Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                  // The path goes out as written: libcurl 8.x would otherwise drop
                  // percent-encoded dot segments, and an id "%2E%2E" would name the parent.
-                 Set(CURLOPT_PATH_AS_IS, 1L) && ApplyTls() && ApplyCallbacks();
+                 Set(CURLOPT_PATH_AS_IS, 1L) && ApplyTls() && ApplyCallbacks() && ApplyWireTrace();
   if (!applied) return false;
   state_.fixed = settings_.fixed;
   state_.configured = true;
@@ -218,6 +220,13 @@ bool TransferOptions::ApplyCallbacks() {
          Set(CURLOPT_PREREQFUNCTION, &SendOnceGuard::BeforeSend) &&
          Set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.fixed.bodyLimitBytes)) &&
          ApplyTlsAlertWatch();
+}
+
+// Only here, with the options a context keeps: an exchange without the trace
+// does no work for it.
+bool TransferOptions::ApplyWireTrace() {
+  if (!WireTrace::IsOn()) return true;
+  return Set(CURLOPT_DEBUGFUNCTION, &WireTrace::OnDebug) && Set(CURLOPT_VERBOSE, 1L);
 }
 
 bool TransferOptions::ApplyTlsAlertWatch() {

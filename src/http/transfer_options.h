@@ -69,6 +69,7 @@ class TransferOptions {
   bool ApplyKeyPassword();
   bool ApplyCallbacks();
   bool ApplyTlsAlertWatch();
+  bool ApplyWireTrace();
 
   CURL* easy_;
   HandleState& state_;

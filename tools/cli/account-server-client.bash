@@ -1,8 +1,32 @@
 # bash completion of account-server-client: sub-commands (after help too), the options
-# each one takes, and file names after the options that take a file.
+# each one takes, and the values of options in both forms, "--name value" and
+# "--name=value": file names after the options that take a file (a directory gets
+# "/" and no space, so that the path goes on), the suggested words of --type and
+# --auth-method.
+
+# Adds the file names that start with $2 to COMPREPLY, each after $1.
+_account_server_client_files() {
+  local prefix=$1 cur=$2 name directories=0
+  local IFS=$'\n'
+  for name in $(compgen -f -- "$cur"); do
+    if [[ -d $name ]]; then
+      COMPREPLY+=("$prefix$name/")
+      directories=1
+    else
+      COMPREPLY+=("$prefix$name")
+    fi
+  done
+  if ((directories)); then compopt -o nospace; fi
+}
+
+# Adds the words of $2 that start with $3 to COMPREPLY, each after $1.
+_account_server_client_words() {
+  local prefix=$1 words=$2 cur=$3 word
+  for word in $(compgen -W "$words" -- "$cur"); do COMPREPLY+=("$prefix$word"); done
+}
 
 _account_server_client() {
-  local cur prev word command=""
+  local cur prev word command="" option="" prefix="" joined=0 i
   COMPREPLY=()
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -12,24 +36,53 @@ _account_server_client() {
     --connect-timeout --proxy --verbose --quiet --help"
   local retry="--retries --retry-delay --retry-all"
   local query="--id --access-token-file"
+  local files="--ca-file --cert --key --access-token-file --client-secret-file
+    --authorization-file"
+  local values="$files --base-url --id --client-id --tenant-id --type --agent-type --hostname
+    --auth-method --scope --user-agent --retries --retry-delay --timeout --connect-timeout
+    --proxy"
 
-  for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
-    case " $commands " in
-      *" $word "*) command=$word ;;
-    esac
+  # The sub-command, skipping option values (a value may be a sub-command's name).
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if [[ $word == "=" ]] || [[ " $values " == *[[:space:]]"$word"[[:space:]]* &&
+      ${COMP_WORDS[i + 1]} != "=" ]]; then
+      ((i++))
+    elif [[ " $commands " == *" $word "* ]]; then
+      command=$word
+    fi
   done
 
-  case $prev in
+  # The option whose value is being completed. With "=" in COMP_WORDBREAKS (bash's
+  # default) "--name=value" comes as the words "--name" "=" "value", and as "--name"
+  # "=" before the value is begun; readline then replaces the value alone. Without
+  # it the word is "--name=value" whole, and so is its replacement.
+  if [[ $cur == "=" && $prev == --* ]]; then
+    option=$prev cur="" joined=1
+  elif [[ $prev == "=" && $COMP_CWORD -ge 2 && ${COMP_WORDS[COMP_CWORD - 2]} == --* ]]; then
+    option=${COMP_WORDS[COMP_CWORD - 2]} joined=1
+  elif [[ $cur == --*=* ]]; then
+    option=${cur%%=*} prefix="${cur%%=*}=" cur=${cur#*=} joined=1
+  else
+    option=$prev
+  fi
+
+  case $option in
     --ca-file | --cert | --key | --access-token-file | --client-secret-file | --authorization-file)
-      COMPREPLY=($(compgen -f -- "$cur"))
+      _account_server_client_files "$prefix" "$cur"
       return
       ;;
-    --base-url | --id | --client-id | --tenant-id | --type | --agent-type | --hostname | \
-      --auth-method | --scope | --user-agent | --retries | --retry-delay | --timeout | \
-      --connect-timeout | --proxy)
+    --type)
+      _account_server_client_words "$prefix" "agent service" "$cur"
+      return
+      ;;
+    --auth-method)
+      _account_server_client_words "$prefix" "client_secret_post client_secret_basic none" "$cur"
       return
       ;;
   esac
+  # A value nothing is known of, or "=" after an option that takes none.
+  if ((joined)) || [[ " $values " == *[[:space:]]"$option"[[:space:]]* ]]; then return; fi
 
   local options
   case $command in

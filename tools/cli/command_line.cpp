@@ -176,8 +176,10 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
       {"--proxy", "URL", "proxy for every request"},
       {"--json", nullptr, "print the result as JSON, and a failure as JSON on standard error"},
-      {"--verbose", nullptr, "also show the library's log lines (retries among them); -v"},
-      {"--quiet", nullptr, "on failure print only the summary line; no log lines; -q"},
+      {"--verbose", nullptr,
+       "also show a failure's error chain, the library's log lines (retries among them) and "
+       "the HTTP exchange, secrets and bodies left out; -v"},
+      {"--quiet", nullptr, "no log lines; a failure is still one line; -q"},
       {"--help", nullptr, "show help and exit; -h"},
       {"--version", nullptr, "show the version and exit; -V"},
   };

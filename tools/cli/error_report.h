@@ -1,5 +1,6 @@
-// Writes a failure to standard error: one line that says what happened, then the
-// chain decoded from the handle's serialized bytes.
+// Writes a failure to standard error: by default one line that says what happened;
+// with --verbose the chain decoded from the handle's serialized bytes after it; with
+// --json one JSON document instead.
 #ifndef TOOLS_CLI_ERROR_REPORT_H
 #define TOOLS_CLI_ERROR_REPORT_H
 
@@ -14,9 +15,11 @@ namespace Cli {
 // What the invocation's sub-command is about, for the summary line.
 FailureSubject SubjectOf(const Invocation& invocation);
 
-// How a failure is written: quiet leaves the chain out; json writes one JSON document
-// (summary, exit code, chain) instead of text, for scripts that parse --json results.
+// How a failure is written: verbose adds the decoded chain to the line; json
+// writes one JSON document (code, message, HTTP status, exit code, chain) instead,
+// for scripts that parse --json results, and quiet leaves its chain out.
 struct ReportStyle {
+  bool verbose = false;
   bool quiet = false;
   bool json = false;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exit_codes.h"
+#include "failure_hint.h"
 #include "result_output.h"
 
 namespace Cli {
@@ -34,10 +35,25 @@ constexpr uint32_t kMalformedAnswer = 0x03100010;
 constexpr uint64_t kCurlProxyNotResolved = 5;
 constexpr uint64_t kCurlHostNotResolved = 6;
 constexpr uint64_t kCurlCannotConnect = 7;
+constexpr uint64_t kCurlPeerNotVerified = 60;
 // The library's sites of answers that are not as expected, as function and line.
 constexpr std::string_view kAgentTypeFunction = "GetAgentInfo";
 constexpr uint64_t kAgentTypeLine = 391;
 constexpr std::string_view kCapabilityFunction = "CheckStorageCapabilities";
+
+// What a rule decided: the line before its hint, and the record it read.
+struct Decision {
+  int exitCode = kExitFailure;
+  std::string line;
+  const ErrorRecordView* record = nullptr;  // null: the head record
+  Hint hint = Hint::kNone;
+};
+
+// The first HTTP status any record holds, and that record.
+struct Status {
+  uint64_t number = 0;
+  const ErrorRecordView* record = nullptr;
+};
 
 const ErrorRecordView* FindCode(const DecodedError& error, uint32_t code) {
   for (const ErrorRecordView& record : error.records) {
@@ -46,17 +62,16 @@ const ErrorRecordView* FindCode(const DecodedError& error, uint32_t code) {
   return nullptr;
 }
 
-// The first HTTP status any record holds, 0 for none.
-uint64_t HttpStatus(const DecodedError& error) {
+Status FindStatus(const DecodedError& error) {
   for (const ErrorRecordView& record : error.records) {
     for (const char* name : {"HttpStatus", "status"}) {
       const AccountServer::ErrorParameter* status = record.Find(name);
       if (status != nullptr && status->type == AccountServer::kNumberParameter) {
-        return status->number;
+        return {status->number, &record};
       }
     }
   }
-  return 0;
+  return {};
 }
 
 uint64_t NumberOf(const ErrorRecordView& record, const char* name) {
@@ -85,100 +100,132 @@ std::string WithStatus(const std::string& text, uint64_t status) {
 
 bool IsGatewayStatus(uint64_t status) { return status == 502 || status == 503 || status == 504; }
 
-// A transport failure at the end of the chain, or a gateway that could not answer.
-bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subject, uint64_t status,
-                          FailureSummary& summary) {
-  summary.exitCode = kExitUnavailable;
-  const std::string& server = subject.server;
-  if (const ErrorRecordView* connect = FindCode(error, kConnectFailed)) {
-    switch (NumberOf(*connect, "curlCode")) {
-      case kCurlHostNotResolved:
-        summary.line = "cannot resolve the host of " + server;
-        return true;
-      case kCurlProxyNotResolved:
-        summary.line = "cannot resolve the proxy's host";
-        return true;
-      case kCurlCannotConnect:
-        summary.line = "cannot connect to " + server + ": connection refused";
-        return true;
-      default:
-        summary.line = "cannot connect to " + server;
-        return true;
-    }
+// With a proxy every connection goes to the proxy, so a refused one is the proxy's.
+Decision ConnectFailure(const ErrorRecordView& connect, const FailureSubject& subject) {
+  Decision decision{kExitUnavailable, "", &connect};
+  const bool viaProxy = !subject.proxy.empty();
+  const std::string peer = viaProxy ? "the proxy " + subject.proxy : subject.server;
+  switch (NumberOf(connect, "curlCode")) {
+    case kCurlHostNotResolved:
+      decision.line = "cannot resolve the host of " + subject.server;
+      break;
+    case kCurlProxyNotResolved:
+      decision.line = "cannot resolve the proxy's host";
+      break;
+    case kCurlCannotConnect:
+      decision.line = "cannot connect to " + peer + ": connection refused";
+      decision.hint = viaProxy ? Hint::kProxyRunning : Hint::kServerRunning;
+      break;
+    default:
+      decision.line = "cannot connect to " + peer;
+      break;
   }
-  if (FindCode(error, kTimedOut) != nullptr) {
-    summary.line = "no answer from " + server + " in time (time-out)";
-    return true;
-  }
-  if (const ErrorRecordView* tls = FindCode(error, kTlsFailed)) {
-    summary.line = "TLS with " + server + " failed" + Reason(*tls);
-    return true;
-  }
-  if (FindCode(error, kNotResent) != nullptr) {
-    summary.line = server +
-                   " closed the connection after the request was sent, without an answer; "
-                   "the request was not repeated";
-    return true;
-  }
-  if (const ErrorRecordView* transfer = FindCode(error, kTransferFailed)) {
-    summary.line = "the exchange with " + server + " failed" + Reason(*transfer);
-    return true;
-  }
-  if (FindCode(error, kNoResponse) != nullptr) {
-    summary.line = "no response from " + server;
-    return true;
-  }
-  if (IsGatewayStatus(status)) {
-    summary.line = WithStatus(server + " is unavailable", status);
-    return true;
-  }
-  return false;
+  return decision;
 }
 
-bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subject,
-                         FailureSummary& summary) {
-  summary.exitCode = kExitUnexpectedAnswer;
-  if (FindCode(error, kNotJson) != nullptr) {
-    summary.line = "the answer for " + subject.object + " is not JSON";
-    return true;
-  }
-  if (FindCode(error, kResponseTooLarge) != nullptr) {
-    summary.line = "the answer for " + subject.object + " is larger than the limit";
-    return true;
-  }
-  if (FindCode(error, kMalformedAnswer) != nullptr) {
-    summary.line = "the answer for " + subject.object + " is not well-formed HTTP";
-    return true;
-  }
-  const ErrorRecordView& head = error.records.front();
-  if (head.code != kNotFoundOrUnexpected) return false;
-  if (head.Function() == kAgentTypeFunction && head.Line() == kAgentTypeLine) {
-    summary.line = "client '" + subject.id + "' is not an agent";
-  } else if (head.Function() == kCapabilityFunction) {
-    summary.line = subject.object + " does not have the supported capability";
+// A transport failure at the end of the chain, or a gateway that could not answer.
+bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subject, Status status,
+                          Decision& decision) {
+  const std::string& server = subject.server;
+  const ErrorRecordView* record = nullptr;
+  if ((record = FindCode(error, kConnectFailed)) != nullptr) {
+    decision = ConnectFailure(*record, subject);
+  } else if ((record = FindCode(error, kTimedOut)) != nullptr) {
+    decision = {kExitUnavailable, "no answer from " + server + " in time (time-out)", record};
+  } else if ((record = FindCode(error, kTlsFailed)) != nullptr) {
+    const bool unverified = NumberOf(*record, "curlCode") == kCurlPeerNotVerified;
+    decision = {kExitUnavailable, "TLS with " + server + " failed" + Reason(*record), record,
+                unverified ? Hint::kCaFile : Hint::kNone};
+  } else if ((record = FindCode(error, kNotResent)) != nullptr) {
+    decision = {kExitUnavailable,
+                server +
+                    " closed the connection after the request was sent, without an answer; "
+                    "the request was not repeated",
+                record};
+  } else if ((record = FindCode(error, kTransferFailed)) != nullptr) {
+    decision = {kExitUnavailable, "the exchange with " + server + " failed" + Reason(*record),
+                record};
+  } else if ((record = FindCode(error, kNoResponse)) != nullptr) {
+    decision = {kExitUnavailable, "no response from " + server, record};
+  } else if (IsGatewayStatus(status.number)) {
+    decision = {kExitUnavailable, WithStatus(server + " is unavailable", status.number),
+                status.record};
   } else {
-    summary.line = "the answer for " + subject.object + " is not as expected";
+    return false;
   }
   return true;
 }
 
-FailureSummary SummarizeByStatus(const DecodedError& error, const FailureSubject& subject,
-                                 uint64_t status) {
-  if (FindCode(error, kAlreadyRegistered) != nullptr) {
-    return {kExitConflict, WithStatus(subject.object + " is already registered", status)};
+bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subject,
+                         Decision& decision) {
+  const std::string& object = subject.object;
+  const ErrorRecordView* record = nullptr;
+  if ((record = FindCode(error, kNotJson)) != nullptr) {
+    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not JSON", record};
+  } else if ((record = FindCode(error, kResponseTooLarge)) != nullptr) {
+    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is larger than the limit",
+                record};
+  } else if ((record = FindCode(error, kMalformedAnswer)) != nullptr) {
+    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not well-formed HTTP",
+                record};
+  } else if (const ErrorRecordView& head = error.records.front();
+             head.code != kNotFoundOrUnexpected) {
+    return false;
+  } else if (head.Function() == kAgentTypeFunction && head.Line() == kAgentTypeLine) {
+    decision = {kExitUnexpectedAnswer, "client " + subject.id + " is not an agent"};
+  } else if (head.Function() == kCapabilityFunction) {
+    decision = {kExitUnexpectedAnswer, object + " does not have the supported capability"};
+  } else {
+    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not as expected"};
   }
-  if (status == 409) return {kExitConflict, WithStatus(subject.object + ": conflict", status)};
-  if (status == 401 || status == 403 || FindCode(error, kAccessDenied) != nullptr) {
-    const char* what = status == 403 ? ": access denied" : ": the credentials were refused";
-    return {kExitAccessDenied, WithStatus(subject.object + what, status)};
+  return true;
+}
+
+// The record of code, else the one holding the status.
+const ErrorRecordView* CodeOrStatus(const DecodedError& error, uint32_t code, Status status) {
+  const ErrorRecordView* record = FindCode(error, code);
+  return record != nullptr ? record : status.record;
+}
+
+bool SummarizeByStatus(const DecodedError& error, const FailureSubject& subject, Status status,
+                       Decision& decision) {
+  const uint64_t number = status.number;
+  const std::string& object = subject.object;
+  if (const ErrorRecordView* registered = FindCode(error, kAlreadyRegistered)) {
+    decision = {kExitConflict, WithStatus(object + " is already registered", number), registered};
+  } else if (number == 409) {
+    decision = {kExitConflict, WithStatus(object + ": conflict", number), status.record};
+  } else if (number == 401 || number == 403 || FindCode(error, kAccessDenied) != nullptr) {
+    const char* what = number == 403 ? ": access denied" : ": the credentials were refused";
+    decision = {kExitAccessDenied, WithStatus(object + what, number),
+                CodeOrStatus(error, kAccessDenied, status)};
+  } else if (number == 404 || FindCode(error, kNotFound) != nullptr) {
+    const std::string what = subject.command == "token" ? "no token endpoint at " + subject.server
+                                                        : object + " not found";
+    decision = {kExitNotFound, WithStatus(what, number), CodeOrStatus(error, kNotFound, status),
+                Hint::kBaseUrlPath};
+  } else {
+    return false;
   }
-  if (status == 404 || FindCode(error, kNotFound) != nullptr) {
-    if (subject.command == "token") {
-      return {kExitNotFound, WithStatus("no token endpoint at " + subject.server, status)};
-    }
-    return {kExitNotFound, WithStatus(subject.object + " not found", status)};
+  return true;
+}
+
+Decision Decide(const DecodedError& error, const FailureSubject& subject, Status status) {
+  Decision decision;
+  if (SummarizeByStatus(error, subject, status, decision) ||
+      SummarizeUnavailable(error, subject, status, decision) ||
+      SummarizeUnexpected(error, subject, decision)) {
+    return decision;
   }
-  return {};
+  if (const ErrorRecordView* scope = FindCode(error, kInvalidScope)) {
+    return {kExitFailure, WithStatus("the token endpoint refused the scope", status.number), scope};
+  }
+  if (status.number != 0) {
+    return {kExitFailure,
+            WithStatus(subject.object + ": the server answered with an error", status.number),
+            status.record};
+  }
+  return {kExitFailure, subject.command + " failed"};
 }
 
 }  // namespace
@@ -186,23 +233,16 @@ FailureSummary SummarizeByStatus(const DecodedError& error, const FailureSubject
 FailureSummary SummarizeFailure(const DecodedError& error, const FailureSubject& subject) {
   FailureSummary summary;
   if (error.records.empty()) {
-    summary.line = subject.command + " failed";
+    summary.line = PrintableText(subject.command + " failed");
     return summary;
   }
-  const uint64_t status = HttpStatus(error);
-  summary = SummarizeByStatus(error, subject, status);
-  if (summary.line.empty() && !SummarizeUnavailable(error, subject, status, summary) &&
-      !SummarizeUnexpected(error, subject, summary)) {
-    summary.exitCode = kExitFailure;
-    if (FindCode(error, kInvalidScope) != nullptr) {
-      summary.line = WithStatus("the token endpoint refused the scope", status);
-    } else if (status != 0) {
-      summary.line = WithStatus(subject.object + ": the server answered with an error", status);
-    } else {
-      summary.line = subject.command + " failed";
-    }
-  }
-  summary.line = PrintableText(summary.line);
+  const Status status = FindStatus(error);
+  const Decision decision = Decide(error, subject, status);
+  const std::string hint = HintText(decision.hint, subject);
+  summary.exitCode = decision.exitCode;
+  summary.line = PrintableText(hint.empty() ? decision.line : decision.line + "; " + hint);
+  summary.code = (decision.record != nullptr ? *decision.record : error.records.front()).code;
+  summary.httpStatus = status.number;
   return summary;
 }
 

@@ -18,6 +18,8 @@ constexpr const char* kEnvironmentHelp =
     "  ASC_AUTHORIZATION   complete Authorization header value of register, unregister\n"
     "  ASC_LOG_LEVEL       lowest level of the library's log lines (default here: 5,\n"
     "                      none but failed internal checks; --verbose: 0, --quiet: none)\n"
+    "  ASC_HTTP_TRACE      1: write each HTTP exchange as curl -v does to standard error,\n"
+    "                      secrets and bodies left out (--verbose sets it, --quiet clears it)\n"
     "  A --...-file option beats its variable; the file - is standard input. Secrets are\n"
     "  never taken as command-line values and never printed, except the value a\n"
     "  sub-command is asked for.\n";
@@ -25,7 +27,7 @@ constexpr const char* kEnvironmentHelp =
 constexpr const char* kExitCodeHelp =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  any other failure (a summary line and the error chain go to standard error)\n"
+    "  1  any other failure (one line on standard error says what failed)\n"
     "  2  usage error: bad sub-command, option, URL, file or secret; nothing was sent\n"
     "  3  authentication or authorization refused (HTTP 401 or 403)\n"
     "  4  not found (HTTP 404)\n"

@@ -15,10 +15,10 @@
 #include "error_report.h"
 #include "exit_codes.h"
 #include "help.h"
-#include "log_level.h"
 #include "operations.h"
 #include "request_options.h"
 #include "result_output.h"
+#include "verbosity.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int Main(const std::vector<std::string>& arguments) {
     return Print(invocation.command ? Cli::CommandHelp(*invocation.command) : Cli::ProgramHelp());
   }
   if (invocation.command == nullptr) throw Cli::UsageError("no sub-command given");
-  Cli::ApplyLogLevel(invocation);
+  Cli::ApplyVerbosity(invocation);
   // Every option and secret is checked before anything is sent.
   const Http::Client::Settings settings = Cli::ReadHttpSettings(invocation);
   const Cli::PreparedOperation operation = Cli::PrepareOperation(invocation);

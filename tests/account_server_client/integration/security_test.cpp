@@ -323,7 +323,8 @@ TEST_F(SecretTest, TheCommandLineHostPrintsNoSecretOfItsCaller) {
   GTEST_SKIP() << "account-server-client is not built";
 #else
   RawServer server(Answer(JsonResponse(401, R"({"error":"invalid_token"})")));
-  const std::string common = std::string(" ASC_LOG_LEVEL=0 ") + CLI_PROGRAM;
+  // --verbose: the chain and the wire trace are printed too, and hold no canary either.
+  const std::string common = std::string(" ASC_LOG_LEVEL=0 ") + CLI_PROGRAM + " --verbose";
   const std::string base = " --base-url " + server.BaseUrl() + " --retries 1 --retry-all";
   struct Case {
     const char* name;

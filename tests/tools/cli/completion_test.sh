@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The bash completion of account-server-client: sub-commands first, then the options of
-# the sub-command on the line, and files after an option that takes a file.
+# the sub-command on the line, and the values of options as "--name value" and as
+# "--name=value", split at "=" or not: files (a directory without the space after it)
+# and the suggested words.
 set -uo pipefail
 source "$1"
 failures=0
 
-# complete WORDS... -> the candidates for the last word, sorted, on one line
+# Readline's compopt only works inside a completion it runs; here it notes the request.
+compopt() { [ "$1 ${2:-}" != "-o nospace" ] || nospace=1; }
+
+# complete WORDS... -> the candidates for the last word, sorted, on one line, and
+# "(no space)" when readline is asked not to add a space
 complete_words() {
+  nospace=0
   COMP_WORDS=("$@")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
   _account_server_client
   if [ ${#COMPREPLY[@]} -ne 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '; fi
+  if ((nospace)); then printf '(no space)'; fi
 }
 
 expect() {
@@ -33,8 +41,37 @@ expect "--client-id " account-server-client client-secret --cl
 expect "--tenant-id --timeout --type " account-server-client register --client-id c --t
 expect "--retries --retry-all --retry-delay " account-server-client --json agent --re
 expect "" account-server-client unregister --retr
+# An option's value is no sub-command, in either form.
+expect "" account-server-client --id token --cl
+expect "" account-server-client --id = token --cl
+expect "--retries --retry-all --retry-delay " account-server-client --id = token tenant --re
+
+# Suggested words, split at "=" (before and after the value is begun) or not.
+expect "agent service " account-server-client register --type =
+expect "agent " account-server-client register --type = a
+expect "client_secret_basic client_secret_post " account-server-client register --auth-method \
+  client_secret
+expect "none " account-server-client register --auth-method = n
+expect "--auth-method=client_secret_basic " account-server-client register \
+  --auth-method=client_secret_b
+# Values nothing is known of, and "=" after a flag, get nothing.
+expect "" account-server-client tenant --id =
+expect "" account-server-client tenant --json =
+expect "" account-server-client tenant --timeout 1
+
 directory=$(mktemp -d)
 touch "$directory/ca.pem"
-expect "$directory/ca.pem " account-server-client tenant --ca-file "$directory/c"
+mkdir "$directory/certs"
+expect "$directory/ca.pem $directory/certs/ (no space)" account-server-client tenant --ca-file \
+  "$directory/c"
+expect "$directory/ca.pem " account-server-client tenant --ca-file "$directory/ca"
+expect "$directory/certs/ (no space)" account-server-client tenant --cert = "$directory/ce"
+expect "$directory/ca.pem " account-server-client tenant --key = "$directory/ca"
+expect "--access-token-file=$directory/certs/ (no space)" account-server-client tenant \
+  "--access-token-file=$directory/ce"
+expect "--client-secret-file=$directory/ca.pem " account-server-client token \
+  "--client-secret-file=$directory/ca"
+(cd "$directory" && expect "ca.pem certs/ (no space)" account-server-client register \
+  --authorization-file =) || failures=$((failures + 1))
 rm -r "$directory"
 exit $((failures != 0))
