@@ -6,13 +6,13 @@
  * operations, retry policies, the error chain) with C types only, so that a host written
  * in C, or one calling through a foreign function interface (Python ctypes or cffi,
  * Rust, Go), needs no C++ runtime of its own. It compiles as C99 and later and as C++11
- * and later. The library exports exactly the
- * asc_* functions of this header, under the symbol version ACCOUNT_SERVER_CLIENT_C_1.
+ * and later. The library exports exactly the asc_* functions of this header, under the
+ * symbol version ACCOUNT_SERVER_CLIENT_C_1.
  *
  * \par Order of calls
- * asc_settings_init and asc_initialize create the one client of the process, asc_run
- * opens it for requests; then the operations may run, on any number of threads. asc_stop
- * closes it again (asc_run reopens it), asc_uninitialize destroys it. An operation on a
+ * asc_settings_init() and asc_initialize() create the one client of the process, asc_run()
+ * opens it for requests; then the operations may run, on any number of threads. asc_stop()
+ * closes it again (asc_run() reopens it), asc_uninitialize() destroys it. An operation on a
  * client that is not running fails with the library's 0x02950004, caused by libhttp's
  * 0x03100003, and nothing is sent.
  *
@@ -27,15 +27,15 @@
  * nothing of them. Texts in result structs are allocated by the library and belong to
  * the caller, who frees them with the free function of that result struct. Every
  * function that can fail returns an asc_error handle: null for success, otherwise a
- * new handle that the caller owns and frees exactly once with asc_error_free. Texts
+ * new handle that the caller owns and frees exactly once with asc_error_free(). Texts
  * that an asc_error_* accessor returns belong to the handle and stay valid until it
  * is freed.
  *
  * \par Threads
- * asc_initialize and asc_uninitialize must not run concurrently with any
+ * asc_initialize() and asc_uninitialize() must not run concurrently with any
  * other function of this library. Everything else may be called from any thread at
  * any time: the operations run concurrently, each blocking its calling thread until
- * its exchange (and retries) is over; asc_stop from another thread ends the calls in
+ * its exchange (and retries) is over; asc_stop() from another thread ends the calls in
  * progress. Error handles, result structs and settings structs are plain data: one
  * thread at a time may use each.
  *
@@ -71,21 +71,22 @@
  */
 
 /** A pointer to an argument or result struct (or to a settings struct) is null: the
- * settings of asc_initialize, the arguments or the result of an operation. */
+ * settings of asc_initialize(), the arguments or the result of an operation. */
 #define ASC_ERROR_NULL_ARGUMENT 0x02980001u
-/** An operation, asc_run or asc_stop before asc_initialize (or after asc_uninitialize). */
+/** An operation, asc_run() or asc_stop() before asc_initialize() (or after
+ * asc_uninitialize()). */
 #define ASC_ERROR_NOT_INITIALIZED 0x02980002u
 /** The settings struct's struct_size and version do not belong to a version of the
- * struct this library knows: it was not made by asc_settings_init, or comes from a
- * newer header than the library. Raised by asc_initialize. */
+ * struct this library knows: it was not made by asc_settings_init(), or comes from a
+ * newer header than the library. Raised by asc_initialize(). */
 #define ASC_ERROR_SETTINGS_VERSION 0x02980003u
 /** A text argument is not valid UTF-8. The message names the member, never its value,
- * and the offset of the first bad byte. Raised by asc_initialize and every operation. */
+ * and the offset of the first bad byte. Raised by asc_initialize() and every operation. */
 #define ASC_ERROR_INVALID_UTF8 0x02980004u
-/** asc_initialize while the client exists (asc_uninitialize first). */
+/** asc_initialize() while the client exists (asc_uninitialize() first). */
 #define ASC_ERROR_ALREADY_INITIALIZED 0x02980005u
 /** Memory ran out in this interface. Every such failure is the same preallocated handle,
- * which asc_error_free leaves alone; any function that returns an asc_error may give it. */
+ * which asc_error_free() leaves alone; any function that returns an asc_error may give it. */
 #define ASC_ERROR_OUT_OF_MEMORY 0x02980006u
 /** The library failed in an unforeseen way (an exception reached this interface); the
  * message holds the exception's text. Any function that returns an asc_error may give
@@ -96,7 +97,7 @@
 
 /** \name Errors
  * Every accessor takes a null handle as "no error": counts and numbers are 0, texts
- * are "". A record index at or past asc_error_record_count gives the same. Texts are
+ * are "". A record index at or past asc_error_record_count() gives the same. Texts are
  * UTF-8, never null, valid until the handle is freed. Any thread; one thread at a time
  * per handle.
  * \{
@@ -158,7 +159,7 @@ ASC_C_API uint32_t asc_error_record_line(const asc_error* error, size_t index);
 /** Copies min(size, capacity) bytes of the serialized chain to destination and returns
  * the full size; call with capacity 0 (destination may then be null) to learn it. A
  * null destination takes nothing. For a failure of the library these are exactly the
- * bytes AccountServer_SerializeError gives; this interface's own failures are written
+ * bytes AccountServer_SerializeError() gives; this interface's own failures are written
  * in the same format (read them with account_server/error_decoder.h).
  * \param error the handle, or null
  * \param destination where the bytes go, or null
@@ -185,7 +186,7 @@ typedef enum asc_error_kind {
 } asc_error_kind;
 /** The kind of a failure, read from its chain in this order: a code ASC_ERROR_* (other
  * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then the
- * HTTP status (asc_error_http_status) or the library's status codes give conflict (409,
+ * HTTP status (asc_error_http_status()) or the library's status codes give conflict (409,
  * or a client already registered), access denied (401, 403) or not found (404); then
  * libhttp's time-out, connect, TLS and transfer failures, no response and the statuses
  * 502 to 504 give unavailable; then an answer that is not JSON, one larger than the
@@ -212,11 +213,11 @@ ASC_C_API void asc_error_free(asc_error* error);
 
 /** The HTTP client's settings (the members of Http::Client::Settings, in its order; their
  * meaning and defaults are in docs/http-library.md). 0 or a null/empty text means "use
- * the default". Make it with asc_settings_init, then change the members you need.
- * asc_initialize copies it; its texts are not kept. */
+ * the default". Make it with asc_settings_init(), then change the members you need.
+ * asc_initialize() copies it; its texts are not kept. */
 typedef struct asc_settings {
-  uint32_t struct_size;            /**< set by asc_settings_init: sizeof(asc_settings) */
-  uint32_t version;                /**< set by asc_settings_init: ASC_SETTINGS_VERSION */
+  uint32_t struct_size;            /**< set by asc_settings_init(): sizeof(asc_settings) */
+  uint32_t version;                /**< set by asc_settings_init(): ASC_SETTINGS_VERSION */
   uint16_t max_response_body_mib;  /**< response body limit in MiB (0: 16 MiB) */
   int32_t allow_insecure_tls;      /**< nonzero: accept TLS peers without verification */
   const char* ca_file;             /**< CA bundle file (null: system default) */
@@ -242,23 +243,23 @@ ASC_C_API void asc_settings_init(asc_settings* settings);
  */
 
 /** Creates the one client of the process from settings (copied; the texts are not kept).
- * The client is not running yet: asc_run opens it for requests.
+ * The client is not running yet: asc_run() opens it for requests.
  * Errors: ASC_ERROR_NULL_ARGUMENT, ASC_ERROR_SETTINGS_VERSION, ASC_ERROR_INVALID_UTF8,
  * ASC_ERROR_ALREADY_INITIALIZED, ASC_ERROR_OUT_OF_MEMORY. Not concurrently with any
  * other function of this library.
- * \param settings made by asc_settings_init, then changed as needed
- * \return null, or a handle the caller frees with asc_error_free */
+ * \param settings made by asc_settings_init(), then changed as needed
+ * \return null, or a handle the caller frees with asc_error_free() */
 ASC_C_API asc_error* asc_initialize(const asc_settings* settings);
-/** Opens the client for requests (and makes retry pauses last again after asc_stop).
+/** Opens the client for requests (and makes retry pauses last again after asc_stop()).
  * Errors: ASC_ERROR_NOT_INITIALIZED; the library's own when it is running already
  * (libhttp's 0x03100002). Any thread.
- * \return null, or a handle the caller frees with asc_error_free */
+ * \return null, or a handle the caller frees with asc_error_free() */
 ASC_C_API asc_error* asc_run(void);
 /** Closes the client: new requests fail at once, every exchange and retry pause in
  * progress ends and its call returns. Any thread, also while operations run.
  * Errors: ASC_ERROR_NOT_INITIALIZED; the library's own (libhttp's 0x03100003 when the
  * client is not running).
- * \return null, or a handle the caller frees with asc_error_free */
+ * \return null, or a handle the caller frees with asc_error_free() */
 ASC_C_API asc_error* asc_stop(void);
 /** Destroys the client (stopping it first); it may be initialized again later. Nothing
  * happens when it does not exist. Not concurrently with any other function. */
@@ -273,8 +274,8 @@ ASC_C_API void asc_uninitialize(void);
 /** Decides whether a failed attempt is retried: nonzero retries. error is the failure
  * of that attempt (for a failure that came with an answer, a status error, code
  * 0x0247xxxx); it belongs to the library and is valid only during the call. Called on
- * the thread of the operation, between attempts; it must not call asc_initialize or
- * asc_uninitialize. When memory runs out to show it the failure, the attempt is not
+ * the thread of the operation, between attempts; it must not call asc_initialize() or
+ * asc_uninitialize(). When memory runs out to show it the failure, the attempt is not
  * retried. Operations on several threads that share a filter call it concurrently.
  * \param error the failure of the attempt; not to be freed
  * \param user the retry policy's filter_user
@@ -287,9 +288,10 @@ typedef struct asc_retry {
    * retry by the members below. */
   int32_t enabled;
   int32_t attempts;       /**< exchanges in all, the first included; 1 or less: one */
-  uint32_t delay_seconds; /**< pause before each further attempt; asc_stop ends it */
+  uint32_t delay_seconds; /**< pause before each further attempt; asc_stop() ends it */
   /** null: the built-in rule (retry only when the server could not be reached or
-   * answered 502). Otherwise called with filter_user for each failed attempt. */
+   * answered 502). Otherwise called with filter_user for each failed attempt, the last
+   * one too. */
   asc_retry_filter filter;
   void* filter_user; /**< passed to filter as it is */
 } asc_retry;
@@ -298,7 +300,7 @@ typedef struct asc_retry {
 
 /** \name Operations
  * Every operation: arguments and result must not be null (ASC_ERROR_NULL_ARGUMENT);
- * before asc_initialize it fails with ASC_ERROR_NOT_INITIALIZED; a text that is not
+ * before asc_initialize() it fails with ASC_ERROR_NOT_INITIALIZED; a text that is not
  * UTF-8 fails with ASC_ERROR_INVALID_UTF8; for these nothing is sent. Otherwise the
  * errors are the library's (account_server/error_codes.h), and ASC_ERROR_OUT_OF_MEMORY
  * when a result text cannot be copied. On entry every text of the result is set to null
@@ -316,7 +318,7 @@ typedef struct asc_info_query {
   asc_retry retry;          /**< the query's retries (all zero: one exchange) */
 } asc_info_query;
 
-/** The result of asc_get_tenant_info; free it with asc_tenant_info_free. */
+/** The result of asc_get_tenant_info(); free it with asc_tenant_info_free(). */
 typedef struct asc_tenant_info {
   char* name;      /**< the answer's "name" */
   char* parent_id; /**< the answer's "parent_id" */
@@ -324,14 +326,14 @@ typedef struct asc_tenant_info {
 /** GET {base_url}/api/account_server/v2/tenants/{id}.
  * \param query the server, the tenant id, the token and the retry policy
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_GetTenantInfo for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_GetTenantInfo() for the library's errors */
 ASC_C_API asc_error* asc_get_tenant_info(const asc_info_query* query, asc_tenant_info* result);
 /** Frees the texts of a tenant and sets them to null; a null pointer is ignored.
  * \param result the result, or null */
 ASC_C_API void asc_tenant_info_free(asc_tenant_info* result);
 
-/** The result of asc_get_agent_info; free it with asc_agent_info_free. */
+/** The result of asc_get_agent_info(); free it with asc_agent_info_free(). */
 typedef struct asc_agent_info {
   char* tenant_id;  /**< the answer's "tenant_id" */
   char* agent_type; /**< the answer's "data"."agent_type" */
@@ -340,14 +342,14 @@ typedef struct asc_agent_info {
 /** GET .../clients/{id}; the answer's type must be "agent".
  * \param query the server, the client id, the token and the retry policy
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_GetAgentInfo for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_GetAgentInfo() for the library's errors */
 ASC_C_API asc_error* asc_get_agent_info(const asc_info_query* query, asc_agent_info* result);
 /** Frees the texts of an agent and sets them to null; a null pointer is ignored.
  * \param result the result, or null */
 ASC_C_API void asc_agent_info_free(asc_agent_info* result);
 
-/** The result of asc_get_storage_info; free it with asc_storage_info_free. */
+/** The result of asc_get_storage_info(); free it with asc_storage_info_free(). */
 typedef struct asc_storage_info {
   char* name; /**< the answer's "name" */
   char* url;  /**< the answer's "url" */
@@ -355,29 +357,29 @@ typedef struct asc_storage_info {
 /** GET .../infra/{id}; its capabilities must be ["zolt+murin2.0"].
  * \param query the server, the storage id, the token and the retry policy
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_GetStorageInfo for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_GetStorageInfo() for the library's errors */
 ASC_C_API asc_error* asc_get_storage_info(const asc_info_query* query, asc_storage_info* result);
 /** Frees the texts of a storage and sets them to null; a null pointer is ignored.
  * \param result the result, or null */
 ASC_C_API void asc_storage_info_free(asc_storage_info* result);
 
-/** The result of asc_get_client_secret; free it with asc_client_secret_free. */
+/** The result of asc_get_client_secret(); free it with asc_client_secret_free(). */
 typedef struct asc_client_secret {
   char* client_secret; /**< the answer's "client_secret" */
 } asc_client_secret;
 /** GET .../clients/{id}: the client's secret.
  * \param query the server, the client id, the token and the retry policy
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_GetClientSecret for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_GetClientSecret() for the library's errors */
 ASC_C_API asc_error* asc_get_client_secret(const asc_info_query* query, asc_client_secret* result);
 /** Overwrites the secret with zeros before freeing it, and sets it to null; a null
  * pointer is ignored.
  * \param result the result, or null */
 ASC_C_API void asc_client_secret_free(asc_client_secret* result);
 
-/** The argument of asc_register_auth_client: POST .../clients with a JSON document,
+/** The argument of asc_register_auth_client(): POST .../clients with a JSON document,
  * sent once, never retried. */
 typedef struct asc_register_params {
   const char* base_url;                   /**< scheme and authority of the account server */
@@ -389,7 +391,7 @@ typedef struct asc_register_params {
   const char* token_endpoint_auth_method; /**< the document's "token_endpoint_auth_method" */
   const char* authorization; /**< the complete Authorization header value, sent unchanged */
 } asc_register_params;
-/** The result of asc_register_auth_client; free it with asc_auth_client_credentials_free. */
+/** The result of asc_register_auth_client(); free it with asc_auth_client_credentials_free(). */
 typedef struct asc_auth_client_credentials {
   char* client_id;                 /**< the answer's "client_id" */
   char* client_secret;             /**< the answer's "client_secret" */
@@ -398,8 +400,8 @@ typedef struct asc_auth_client_credentials {
 /** Registers an authentication client, sent once, never retried.
  * \param params the server, the document's members and the Authorization value
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_RegisterAuthClient for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_RegisterAuthClient() for the library's errors */
 ASC_C_API asc_error* asc_register_auth_client(const asc_register_params* params,
                                               asc_auth_client_credentials* result);
 /** Overwrites the secret and the token with zeros before freeing them, frees the client
@@ -407,7 +409,7 @@ ASC_C_API asc_error* asc_register_auth_client(const asc_register_params* params,
  * \param result the result, or null */
 ASC_C_API void asc_auth_client_credentials_free(asc_auth_client_credentials* result);
 
-/** The argument of asc_unregister_auth_client: DELETE .../clients/{client_id}, sent
+/** The argument of asc_unregister_auth_client(): DELETE .../clients/{client_id}, sent
  * once, never retried. */
 typedef struct asc_unregister_params {
   const char* base_url;      /**< scheme and authority of the account server */
@@ -416,11 +418,11 @@ typedef struct asc_unregister_params {
 } asc_unregister_params;
 /** Deletes a registered client; the only operation without a result.
  * \param params the server, the client id and the Authorization value
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_UnregisterAuthClient for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_UnregisterAuthClient() for the library's errors */
 ASC_C_API asc_error* asc_unregister_auth_client(const asc_unregister_params* params);
 
-/** The argument of asc_get_client_token: POST {base_url}/idp/token, OAuth 2.0 client
+/** The argument of asc_get_client_token(): POST {base_url}/idp/token, OAuth 2.0 client
  * credentials. */
 typedef struct asc_client_token_params {
   const char* base_url;      /**< scheme and authority of the identity provider */
@@ -430,7 +432,7 @@ typedef struct asc_client_token_params {
   const char* user_agent;    /**< null or empty: no User-Agent header */
   asc_retry retry;           /**< retry.enabled 0: exactly one exchange */
 } asc_client_token_params;
-/** The result of asc_get_client_token; free it with asc_client_token_free. */
+/** The result of asc_get_client_token(); free it with asc_client_token_free(). */
 typedef struct asc_client_token {
   char* access_token; /**< the answer's "access_token" */
 } asc_client_token;
@@ -438,8 +440,8 @@ typedef struct asc_client_token {
  * \param params the identity provider, the client's id and secret, scope, User-Agent and
  * the retry policy
  * \param result written on success
- * \return null, or a handle the caller frees with asc_error_free: see
- * AccountServer_Client_GetClientToken for the library's errors */
+ * \return null, or a handle the caller frees with asc_error_free(): see
+ * AccountServer_Client_GetClientToken() for the library's errors */
 ASC_C_API asc_error* asc_get_client_token(const asc_client_token_params* params,
                                           asc_client_token* result);
 /** Overwrites the token with zeros before freeing it, and sets it to null; a null

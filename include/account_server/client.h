@@ -9,10 +9,10 @@
 /// do that uses the C interface, account_server/c_client.h.
 ///
 /// \par Order of calls
-/// AccountServer_Client_Initialize creates the one client of the process and
-/// AccountServer_Client_Run opens it for requests; then the operations may run, on any
-/// number of threads. AccountServer_Client_Stop closes it again (Run reopens it), and
-/// AccountServer_Client_Uninitialize destroys it. An operation without a client fails with
+/// AccountServer_Client_Initialize() creates the one client of the process and
+/// AccountServer_Client_Run() opens it for requests; then the operations may run, on any
+/// number of threads. AccountServer_Client_Stop() closes it again (Run reopens it), and
+/// AccountServer_Client_Uninitialize() destroys it. An operation without a client fails with
 /// AccountServer::ErrorCodes::kNotInitialized; one on a client that is not running fails
 /// with AccountServer::ErrorCodes::kServerUnavailable (caused by libhttp's 0x03100003);
 /// nothing is sent for either.
@@ -22,7 +22,7 @@
 /// writes a result record only when the operation succeeds, and never keeps a pointer to
 /// it. Every function that can fail returns an AccountServer_Error handle: null for
 /// success, otherwise a new handle that the caller owns and frees exactly once with
-/// AccountServer_DeleteError. Its bytes (AccountServer_SerializeError) hold the whole
+/// AccountServer_DeleteError(). Its bytes (AccountServer_SerializeError()) hold the whole
 /// chain of causes; account_server/error_decoder.h reads them. Failures are reported as
 /// handles; an exception (std::bad_alloc when memory runs out, or one thrown by a host's
 /// retry filter) passes through to the caller.
@@ -63,7 +63,7 @@
 /// An exported error: the serialized error chain (format in docs/error-format.md).
 ///
 /// Made by the library for every failure and owned by the caller, who frees it exactly
-/// once with AccountServer_DeleteError. Its bytes never change; any thread may read
+/// once with AccountServer_DeleteError(). Its bytes never change; any thread may read
 /// them, but none while another frees the handle.
 struct AccountServer_Error {
   uint8_t* data;  ///< owned by the handle; never empty
@@ -79,14 +79,14 @@ struct AccountServer_InfoQuery {
   Common::Retry retry;      ///< retries of the query (by default: unreachable or 502 only)
 };
 
-/// Result of AccountServer_Client_GetTenantInfo. A member the answer lacks or holds as
+/// Result of AccountServer_Client_GetTenantInfo(). A member the answer lacks or holds as
 /// null is empty; a boolean reads as "true" or "false".
 struct AccountServer_TenantInfo {
   std::string name;      ///< "name"
   std::string parentId;  ///< "parent_id"
 };
 
-/// Result of AccountServer_Client_GetAgentInfo. A member the answer lacks or holds as
+/// Result of AccountServer_Client_GetAgentInfo(). A member the answer lacks or holds as
 /// null is empty (also both "data" members when "data" is missing or null).
 struct AccountServer_AgentInfo {
   std::string tenantId;   ///< "tenant_id"
@@ -94,14 +94,14 @@ struct AccountServer_AgentInfo {
   std::string hostname;   ///< "data"."hostname"
 };
 
-/// Result of AccountServer_Client_GetStorageInfo. A member the answer lacks or holds as
+/// Result of AccountServer_Client_GetStorageInfo(). A member the answer lacks or holds as
 /// null is empty.
 struct AccountServer_StorageInfo {
   std::string name;  ///< "name"
   std::string url;   ///< "url"
 };
 
-/// Argument of AccountServer_Client_RegisterAuthClient. Sent once, never retried.
+/// Argument of AccountServer_Client_RegisterAuthClient(). Sent once, never retried.
 struct AccountServer_RegisterAuthClientParams {
   std::string baseUrl;                  ///< scheme and authority of the account server
   std::string clientId;                 ///< the client to register
@@ -113,7 +113,7 @@ struct AccountServer_RegisterAuthClientParams {
   std::string authorization;  ///< the complete "Authorization" header value, sent unchanged
 };
 
-/// Result of AccountServer_Client_RegisterAuthClient. The answer must hold the three
+/// Result of AccountServer_Client_RegisterAuthClient(). The answer must hold the three
 /// members as JSON strings.
 struct AccountServer_AuthClientCredentials {
   std::string clientId;                 ///< "client_id" of the answer
@@ -122,7 +122,7 @@ struct AccountServer_AuthClientCredentials {
   std::string registrationAccessToken;  ///< "registration_access_token" of the answer
 };
 
-/// Argument of AccountServer_Client_UnregisterAuthClient. Sent once, never retried. The
+/// Argument of AccountServer_Client_UnregisterAuthClient(). Sent once, never retried. The
 /// client id is percent-encoded as a path segment.
 struct AccountServer_UnregisterAuthClientParams {
   std::string baseUrl;        ///< scheme and authority of the account server
@@ -130,7 +130,7 @@ struct AccountServer_UnregisterAuthClientParams {
   std::string authorization;  ///< the complete "Authorization" header value
 };
 
-/// Argument of AccountServer_Client_GetClientToken (OAuth 2.0 client credentials).
+/// Argument of AccountServer_Client_GetClientToken() (OAuth 2.0 client credentials).
 struct AccountServer_ClientTokenParams {
   std::string baseUrl;       ///< scheme and authority of the identity provider
   std::string clientId;      ///< the client's id
@@ -143,8 +143,8 @@ struct AccountServer_ClientTokenParams {
 /// \brief Creates the one client of the process from \p settings.
 ///
 /// The settings are copied (member 7, poolSize, is always passed as 64). The client is
-/// not running yet: AccountServer_Client_Run opens it for requests. A null pointer, or a
-/// call while the client exists, is ignored; after AccountServer_Client_Uninitialize the
+/// not running yet: AccountServer_Client_Run() opens it for requests. A null pointer, or a
+/// call while the client exists, is ignored; after AccountServer_Client_Uninitialize() the
 /// client may be created again. Must not run concurrently with any other function of
 /// the library.
 /// \param settings the HTTP client's settings (0 or empty members: the defaults)
@@ -152,14 +152,14 @@ ACCOUNT_SERVER_API void AccountServer_Client_Initialize(const Http::Client::Sett
 /// \brief Destroys the client; ends every retry pause in progress.
 ///
 /// The client is stopped first; without a client nothing happens. Later operations fail
-/// with kNotInitialized until AccountServer_Client_Initialize runs again. Must not run
+/// with kNotInitialized until AccountServer_Client_Initialize() runs again. Must not run
 /// concurrently with any other function of the library.
 ACCOUNT_SERVER_API void AccountServer_Client_Uninitialize();
 /// \brief Opens the client for requests (starts the HTTP library's processing); retry
 /// pauses last again after a Stop.
 ///
 /// Any thread, also while operations run; Run and Stop never overlap each other.
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError:
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError():
 /// kNotInitialized without a client, libhttp's 0x03100002 when the client is running
 /// already, kUnreadableHttpError when libhttp's error cannot be read
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Run();
@@ -169,8 +169,8 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Run();
 /// An exchange in progress ends with kServerUnavailable, caused by libhttp's 0x03100004,
 /// before Stop returns (Stop waits for the exchanges of other threads); later requests
 /// fail at once with kServerUnavailable, caused by 0x03100003, with nothing sent, until
-/// AccountServer_Client_Run. Any thread, also while operations run.
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError:
+/// AccountServer_Client_Run(). Any thread, also while operations run.
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError():
 /// kNotInitialized without a client, libhttp's 0x03100003 when the client is not running,
 /// kUnreadableHttpError when libhttp's error cannot be read
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Stop();
@@ -182,7 +182,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Stop();
 /// concurrently with other operations.
 /// \param query the server, the tenant id, the token and the retry policy
 /// \param result the tenant's "name" and "parent_id"
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h); kNotFoundOrUnexpected, caused by kNotFoundStatus,
 /// for HTTP 404; kResponseNotJson; kNotFoundOrUnexpected when the answer is not an object
 /// or "name" or "parent_id" is neither text, boolean nor null
@@ -195,7 +195,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetTenantInfo(
 /// the answer (it may hold credentials). Any thread, concurrently with other operations.
 /// \param query the server, the client id, the token and the retry policy
 /// \param result the agent's tenant, type and host name
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h); kNotFoundOrUnexpected, caused by kNotFoundStatus,
 /// for HTTP 404; kResponseNotJson; kNotFoundOrUnexpected when "type" is not "agent" or a
 /// member is not as expected
@@ -208,7 +208,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetAgentInfo(
 /// concurrently with other operations.
 /// \param query the server, the storage id, the token and the retry policy
 /// \param result the storage's "name" and "url"
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h); kNotFoundOrUnexpected, caused by kNotFoundStatus,
 /// for HTTP 404; kResponseNotJson; kNotFoundOrUnexpected when the answer is not an object,
 /// its capabilities are other than that one, or a member is not as expected
@@ -222,7 +222,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetStorageInfo(
 /// concurrently with other operations.
 /// \param query the server, the client id, the token and the retry policy
 /// \param clientSecret the secret
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h); kNotFoundOrUnexpected, caused by kNotFoundStatus,
 /// for HTTP 404; kResponseNotJson; kNotFoundOrUnexpected when "client_secret" is not as
 /// expected
@@ -237,7 +237,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientSecret(
 /// with other operations.
 /// \param params the server, the document's members and the Authorization value
 /// \param credentials the issued client id, secret and registration access token
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h), kClientAlreadyRegistered among them;
 /// kResponseNotJson; kNotFoundOrUnexpected when one of the three members is not a string
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
@@ -248,7 +248,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_RegisterAuthClient(
 ///
 /// The pointer must be valid. Any thread, concurrently with other operations.
 /// \param params the server, the client id and the Authorization value
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h)
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClient(
     const AccountServer_UnregisterAuthClientParams* params);
@@ -261,7 +261,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClien
 /// \param params the identity provider, the client's id and secret, scope, User-Agent and
 /// the retry policy
 /// \param accessToken the answer's "access_token"
-/// \return null, or an error handle the caller frees with AccountServer_DeleteError: the
+/// \return null, or an error handle the caller frees with AccountServer_DeleteError(): the
 /// errors of every operation (client.h); kInvalidScope when a 400, 401 or 403 answer gives
 /// the reason "invalid_scope"; kResponseNotJson; kNotFoundOrUnexpected when
 /// "access_token" is not a string

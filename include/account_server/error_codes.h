@@ -52,8 +52,8 @@ constexpr uint32_t kStatusTooManyRequests = 0x0247001B;       ///< status error 
 constexpr uint32_t kHttpRequestFailed = 0x02950001;
 /// An answer with status 400. The record holds the status as the parameter HttpStatus.
 constexpr uint32_t kBadRequest = 0x02950002;
-/// An operation, AccountServer_Client_Run or AccountServer_Client_Stop without a client
-/// (no AccountServer_Client_Initialize, or after AccountServer_Client_Uninitialize):
+/// An operation, AccountServer_Client_Run() or AccountServer_Client_Stop() without a client
+/// (no AccountServer_Client_Initialize(), or after AccountServer_Client_Uninitialize()):
 /// "Not initialized."; nothing is sent.
 constexpr uint32_t kNotInitialized = 0x02950003;
 /// Sending or waiting failed, or status 502: what the default retry filter retries. For
@@ -73,7 +73,7 @@ constexpr uint32_t kInvalidScope = 0x0295002C;
 constexpr uint32_t kClientAlreadyRegistered = 0x0295002D;
 /// An answer with status 404 (under kNotFoundOrUnexpected for an info query).
 constexpr uint32_t kNotFoundStatus = 0x0295002E;
-/// AccountServer_Client_Run or AccountServer_Client_Stop: libhttp reported an error
+/// AccountServer_Client_Run() or AccountServer_Client_Stop(): libhttp reported an error
 /// whose bytes cannot be read.
 constexpr uint32_t kUnreadableHttpError = 0x02950030;
 /// An operation's base URL holds user information (a name or password before "@"):

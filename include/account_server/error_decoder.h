@@ -1,10 +1,10 @@
 /// \file
-/// \brief A host-side reader of the serialized error bytes that AccountServer_SerializeError
+/// \brief A host-side reader of the serialized error bytes that AccountServer_SerializeError()
 /// writes (format in docs/error-format.md), and a readable multi-line text of the chain.
 ///
 /// Header-only and standard C++17. The reader never reads outside the given bytes: a
 /// cut-off or malformed tail stops decoding, keeps the records decoded before it and
-/// marks the result incomplete. It reads the bytes of asc_error_serialize
+/// marks the result incomplete. It reads the bytes of asc_error_serialize()
 /// (account_server/c_client.h) as well.
 ///
 /// \par Ownership and threads

@@ -22,17 +22,18 @@ struct Retry {
   bool enabled = false;
   /// Total number of exchanges, the first included; 1 or less means one exchange.
   int32_t attempts = 1;
-  /// Pause before each further attempt, in whole seconds. AccountServer_Client_Stop
-  /// and AccountServer_Client_Uninitialize end every call's pause (its later
-  /// attempts then fail at once); AccountServer_Client_Run makes pauses last again.
+  /// Pause before each further attempt, in whole seconds. AccountServer_Client_Stop()
+  /// and AccountServer_Client_Uninitialize() end every call's pause (its later
+  /// attempts then fail at once); AccountServer_Client_Run() makes pauses last again.
   uint32_t delaySeconds = 0;
-  /// Decides whether a failure is retried: true retries (while attempts remain). For a
-  /// failure that came with a response it receives a status error (codes 0x0247xxxx)
-  /// built from that response; for any other it receives the operation's failure (for
-  /// instance 0x02950004 caused by libhttp's failure, or 0x0295002B). The filter may
-  /// copy and keep the error. An exception it throws ends the operation and passes to
-  /// the operation's caller. When empty, only failures whose chain holds 0x02950004
-  /// (server unreachable or 502 Bad Gateway) are retried.
+  /// Decides whether a failure is retried: true retries while attempts remain (it is
+  /// asked after every failed attempt, the last one too). For a failure that came with
+  /// a response it receives a status error (codes 0x0247xxxx) built from that response;
+  /// for any other it receives the operation's failure (for instance 0x02950004 caused
+  /// by libhttp's failure, or 0x0295002B). The filter may copy and keep the error. An
+  /// exception it throws ends the operation and passes to the operation's caller. When
+  /// empty, only failures whose chain holds 0x02950004 (server unreachable or 502 Bad
+  /// Gateway) are retried.
   std::function<bool(const Error&)> shouldRetry;
 };
 
