@@ -1,7 +1,8 @@
-# The API reference of the public headers with Doxygen (package doxygen): the target `docs`
+# The API reference of every public header with Doxygen (package doxygen): the target `docs`
 # (part of `all` when Doxygen is there) writes HTML and man3 pages to <build>/api-reference;
 # any Doxygen warning fails the build. The -dev package installs the HTML below its
-# documentation directory and the man pages, gzip -9n, with one page name per function.
+# documentation directory and the man pages, gzip -9n, with one page name per exported
+# function of client.h and c_client.h.
 find_program(ASC_DOXYGEN doxygen)
 if(NOT ASC_DOXYGEN)
   message(STATUS "doxygen not found: no API reference")
@@ -9,12 +10,16 @@ if(NOT ASC_DOXYGEN)
 endif()
 set(ASC_API_DIR ${PROJECT_BINARY_DIR}/api-reference)
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ASC_API_DIR}/Doxyfile @ONLY)
-file(GLOB ASC_API_INPUTS ${PROJECT_SOURCE_DIR}/include/account_server/*.h)
+file(GLOB ASC_API_INPUTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/account_server/*.h)
+list(APPEND ASC_API_INPUTS ${PROJECT_BINARY_DIR}/include/account_server/version.h)
+set(ASC_API_MAN_HEADERS ${PROJECT_SOURCE_DIR}/include/account_server/client.h
+  ${PROJECT_SOURCE_DIR}/include/account_server/c_client.h)
+# One argument for the script: a list would be split into several.
+string(REPLACE ";" "," ASC_API_MAN_HEADERS "${ASC_API_MAN_HEADERS}")
 add_custom_command(OUTPUT ${ASC_API_DIR}/stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ASC_API_DIR}/html ${ASC_API_DIR}/man
   COMMAND ${ASC_DOXYGEN} ${ASC_API_DIR}/Doxyfile
-  COMMAND ${CMAKE_COMMAND} -DDIR=${ASC_API_DIR}/man/man3
-    -DHEADER=${PROJECT_SOURCE_DIR}/include/account_server/client.h
+  COMMAND ${CMAKE_COMMAND} -DDIR=${ASC_API_DIR}/man/man3 -DHEADERS=${ASC_API_MAN_HEADERS}
     -P ${PROJECT_SOURCE_DIR}/cmake/FinishManPages.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${ASC_API_DIR}/stamp
   DEPENDS ${ASC_API_DIR}/Doxyfile ${ASC_API_INPUTS} ${PROJECT_SOURCE_DIR}/docs/api-reference.md

@@ -381,7 +381,9 @@ expect_files "$dev_deb" include/account_server/client.h include/account_server/v
 # The API reference (Doxygen): HTML, and a man3 page for each exported function.
 expect_files "$dev_deb" share/doc/libaccount-server-client-dev/html/index.html \
   share/man/man3/client.h.3.gz $(grep -o 'AccountServer_[A-Za-z_]*(' include/account_server/client.h |
-    tr -d '(' | sort -u | sed 's|.*|share/man/man3/&.3.gz|')
+    tr -d '(' | sort -u | sed 's|.*|share/man/man3/&.3.gz|') \
+  share/man/man3/c_client.h.3.gz $(grep -oE '^ASC_C_API [^(]*\basc_[a-z_]+\(' include/account_server/c_client.h |
+    grep -oE 'asc_[a-z_]+\($' | tr -d '(' | sort -u | sed 's|.*|share/man/man3/&.3.gz|')
 expect_files "$tools_deb" bin/account-server-client share/man/man1/account-server-client.1.gz
 expect_files "$server_deb" bin/asc-local-server share/man/man1/asc-local-server.1.gz
 expect_files "$python_deb" lib/python3/dist-packages/account_server_client/__init__.py \

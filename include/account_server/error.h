@@ -1,11 +1,25 @@
-// Common::Error: the error value every layer returns, and the record layout it is
-// made of. The HTTP library builds records of its own kinds in the same layout, so
-// this header is shared by the library, the HTTP library and host programs.
-//
-// An error value is success (no head record) or a chain of reference-counted
-// records: the head is the outermost failure, each record links to its cause.
-// Records are immutable once shared. Host programs receive error values only in a
-// retry filter (Common::Retry::shouldRetry) and may read, copy and keep them there.
+/// \file
+/// \brief Common::Error: the error value every layer returns, and the record layout it is
+/// made of. The HTTP library builds records of its own kinds in the same layout, so
+/// this header is shared by the library, the HTTP library and host programs.
+///
+/// An error value is success (no head record) or a chain of reference-counted
+/// records: the head is the outermost failure, each record links to its cause.
+/// Records are immutable once shared. Host programs receive error values only in a
+/// retry filter (Common::Retry::shouldRetry) and may read, copy and keep them there.
+///
+/// \par Ownership
+/// Each Error value holds one reference to its head record, and each record one to its
+/// cause; the last reference frees a record. A copy shares the records, a move takes
+/// them over; nothing is ever freed by hand. The class's virtual destructor lives in
+/// liblx_supp, which the linker name libaccount_server_client.so and the CMake target
+/// bring to a host that uses the class.
+///
+/// \par Threads
+/// The reference counts are atomic and shared records never change, so Error values that
+/// share records may be copied, read and destroyed on different threads at once. One
+/// Error value is like any other C++ value: it must not be changed (assigned, SetCause)
+/// while another thread uses it.
 #ifndef ACCOUNT_SERVER_ERROR_H
 #define ACCOUNT_SERVER_ERROR_H
 
@@ -15,48 +29,54 @@
 
 #include "account_server/toolchain_check.h"
 
+/// Gives Common::Error default visibility, so that its type information is shared.
 #define ACCOUNT_SERVER_VISIBLE [[gnu::visibility("default")]]
 
 namespace Common {
 
 struct ErrorRecord;
 
-// One table per record kind; the slot order is part of the record format.
+/// The operations of one record kind. One table per record kind; the slot order is part
+/// of the record format. A host may call the reading slots (message to names) of any
+/// record it receives; destroy and clone belong to the reference counting.
 struct ErrorRecordOps {
-  // Frees the block.
+  /// Frees the block.
   void (*destroy)(ErrorRecord* record);
-  // A byte copy of the record with reference count 1 and next null, or null when
-  // memory runs out. Never throws.
+  /// A byte copy of the record with reference count 1 and next null, or null when
+  /// memory runs out. Never throws.
   ErrorRecord* (*clone)(const ErrorRecord* record);
-  // Replaces out with the message as UTF-16 (empty when there is none).
+  /// Replaces out with the message as UTF-16 (empty when there is none).
   void (*message)(std::u16string& out, const ErrorRecord* record);
-  // The number parameter called name, 0 when there is none.
+  /// The number parameter called name, 0 when there is none.
   uint64_t (*number)(const ErrorRecord* record, const char* name);
-  // The narrow text parameter called name, null when there is none.
+  /// The narrow text parameter called name, null when there is none.
   const char* (*text)(const ErrorRecord* record, const char* name);
-  // The UTF-16 text parameter called name, null when there is none.
+  /// The UTF-16 text parameter called name, null when there is none.
   const char16_t* (*wideText)(const ErrorRecord* record, const char* name);
-  // The parameter names, comma-separated, no blanks.
+  /// The parameter names, comma-separated, no blanks.
   const char* (*names)(const ErrorRecord* record);
 };
 
-// The header every record starts with. 64-bit layout (offsets from the block start):
-//   0 reference count (int32, atomic)   4 error code (uint32)
-//   8 next (pointer)                   16 ops (pointer)
-//  24 site code (uint64)               32 file (pointer to static text or null)
-//  40 function (pointer or null)       48 line (int32, 0 = none)
-//  52 size of the block (uint32)       56 end of the header of the plain kind
-// Kinds with a message keep its text reference (uint64) at kMessageRefOffset.
+/// The header every record starts with. 64-bit layout (offsets from the block start):
+/// \verbatim
+///   0 reference count (int32, atomic)   4 error code (uint32)
+///   8 next (pointer)                   16 ops (pointer)
+///  24 site code (uint64)               32 file (pointer to static text or null)
+///  40 function (pointer or null)       48 line (int32, 0 = none)
+///  52 size of the block (uint32)       56 end of the header of the plain kind
+/// \endverbatim
+/// Kinds with a message keep its text reference (uint64) at kMessageRefOffset. A host
+/// reads records (Error::GetHead, then next) and never writes them.
 struct ErrorRecord {
-  int32_t refs;  // changed only by atomic increment and decrement
-  uint32_t code;
-  ErrorRecord* next;
-  const ErrorRecordOps* ops;
-  uint64_t site;
-  const char* file;
-  const char* function;
-  int32_t line;
-  uint32_t size;
+  int32_t refs;               ///< changed only by atomic increment and decrement
+  uint32_t code;              ///< the error code (account_server/error_codes.h)
+  ErrorRecord* next;          ///< the cause, or null
+  const ErrorRecordOps* ops;  ///< the kind's operations
+  uint64_t site;              ///< the site code, which names the raising place
+  const char* file;           ///< the file family (static text), or null
+  const char* function;       ///< the raising function (static text), or null
+  int32_t line;               ///< the line, 0 for none
+  uint32_t size;              ///< the size of the whole block, texts included
 };
 
 static_assert(offsetof(ErrorRecord, code) == 4, "record layout");
@@ -68,28 +88,31 @@ static_assert(offsetof(ErrorRecord, function) == 40, "record layout");
 static_assert(offsetof(ErrorRecord, line) == 48, "record layout");
 static_assert(offsetof(ErrorRecord, size) == 52, "record layout");
 
-// Size of the plain kind's header (no message field).
+/// Size of the plain kind's header (no message field).
 constexpr uint32_t kPlainRecordHeaderSize = sizeof(ErrorRecord);
-// The message text reference follows the common header (8 bytes: it may hold an address).
+/// The message text reference follows the common header (8 bytes: it may hold an address).
 constexpr uint32_t kMessageRefOffset = kPlainRecordHeaderSize;
-// Size of the header of every kind that has a message field.
+/// Size of the header of every kind that has a message field.
 constexpr uint32_t kMessageRecordHeaderSize = kMessageRefOffset + 8;
 static_assert(kPlainRecordHeaderSize == 56 && kMessageRecordHeaderSize == 64, "record layout");
 
-// A text reference: 0 means absent; a value below the record's size is an offset
-// from the start of the record; any other value is the address of outside text.
+/// A text reference: 0 means absent; a value below the record's size is an offset
+/// from the start of the record; any other value is the address of outside text.
+/// \param record the record that holds the reference
+/// \param ref the reference
+/// \return the text, or null when absent
 inline const void* ResolveTextRef(const ErrorRecord* record, uint64_t ref) noexcept {
   if (ref == 0) return nullptr;
   if (ref < record->size) return reinterpret_cast<const unsigned char*>(record) + ref;
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(ref));
 }
 
-// The raising site of an error.
+/// The raising site of an error, as the library's record-making constructors take it.
 struct LineTag {
-  uint64_t site;         // identifies the raising source line
-  const char* file;      // static text: the source file as the build records it
-  const char* function;  // static text
-  int32_t line;
+  uint64_t site;         ///< identifies the raising source line
+  const char* file;      ///< static text: the source file as the build records it
+  const char* function;  ///< static text
+  int32_t line;          ///< the line, 0 for none
 };
 
 namespace Detail {
@@ -109,29 +132,73 @@ inline void ReleaseChain(ErrorRecord* record) noexcept {
 }
 }  // namespace Detail
 
-// A failure nobody looks at is a fault: a result is dropped only on purpose. (GCC
-// takes no __attribute__ after a standard attribute, hence the macro's spelling.)
+/// \brief An error value: success, or a shared chain of error records.
+///
+/// A failure nobody looks at is a fault: a result is dropped only on purpose. (GCC
+/// takes no __attribute__ after a standard attribute, hence the macro's spelling.)
+/// A host meets it in a retry filter, where it reads the chain (GetCode, FindCode,
+/// GetNext, GetHead) and may copy and keep the value; it makes no records itself.
 class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
  public:
-  // Success.
+  /// Success.
   Error() noexcept = default;
-  // Shares record (takes a reference unless it is null).
+  /// Shares record (takes a reference unless it is null).
+  /// \param record a record, or null for success
   explicit Error(ErrorRecord* record) noexcept : head_(record) { Detail::RetainRecord(head_); }
 
-  // The record-making forms below exist inside the account server client library
-  // only. Each makes one block; when memory runs out the value refers to the static
-  // out-of-memory record (code 0xFFF2) instead, and nothing is thrown.
-  Error(const LineTag& tag, uint32_t code) noexcept;                       // plain
-  Error(const LineTag& tag, uint32_t code, const char* message) noexcept;  // narrow message
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept;  // wide
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message,
-        uint64_t httpStatus) noexcept;  // HTTP status
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
-        uint32_t status) noexcept;  // HTTP response
+  /// \name Record-making forms
+  /// The record-making forms below exist inside the account server client library
+  /// only (a host cannot link them). Each makes one block; when memory runs out the
+  /// value refers to the static out-of-memory record (code 0xFFF2) instead, and nothing
+  /// is thrown.
+  /// \{
 
+  /// A plain record: no message.
+  /// \param tag the raising site
+  /// \param code the error code
+  Error(const LineTag& tag, uint32_t code) noexcept;
+  /// A record with a narrow message.
+  /// \param tag the raising site
+  /// \param code the error code
+  /// \param message the message, copied (null: none)
+  Error(const LineTag& tag, uint32_t code, const char* message) noexcept;
+  /// A record with a UTF-16 message.
+  /// \param tag the raising site
+  /// \param code the error code
+  /// \param message the message, copied
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept;
+  /// A record with a UTF-16 message and the number parameter HttpStatus.
+  /// \param tag the raising site
+  /// \param code the error code
+  /// \param message the message, copied
+  /// \param httpStatus the value of HttpStatus
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message,
+        uint64_t httpStatus) noexcept;
+  /// A record with a UTF-16 message, the text parameter uri and the number parameter
+  /// status.
+  /// \param tag the raising site
+  /// \param code the error code
+  /// \param message the message, copied
+  /// \param uri the value of uri, copied
+  /// \param status the value of status
+  Error(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
+        uint32_t status) noexcept;
+  /// \}
+
+  /// Shares other's records.
+  /// \param other the value to share
   Error(const Error& other) noexcept : head_(other.head_) { Detail::RetainRecord(head_); }
+  /// Takes other's records over; other becomes success.
+  /// \param other the value to take over
   Error(Error&& other) noexcept : head_(other.head_) { other.head_ = nullptr; }
+  /// Shares other's records and releases the ones held before.
+  /// \param other the value to share
+  /// \return this value
   Error& operator=(const Error& other) noexcept { return Assign(other.head_); }
+  /// Takes other's records over (other becomes success) and releases the ones held
+  /// before.
+  /// \param other the value to take over
+  /// \return this value
   Error& operator=(Error&& other) noexcept {
     if (this != &other) {
       ErrorRecord* old = head_;
@@ -141,18 +208,29 @@ class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
     }
     return *this;
   }
+  /// Shares record (null: success) and releases the records held before.
+  /// \param record a record, or null
+  /// \return this value
   Error& operator=(ErrorRecord* record) noexcept { return Assign(record); }
 
-  // The key function: defined in liblx_supp, which owns the class's vtable and
-  // type information.
+  /// Releases the value's reference to its head record.
+  ///
+  /// The key function: defined in liblx_supp, which owns the class's vtable and
+  /// type information.
   virtual ~Error();
 
+  /// The head record's code; 0 for success.
+  /// \return the code
   uint32_t GetCode() const noexcept { return head_ == nullptr ? 0 : head_->code; }
+  /// Whether the value is a failure (its code is not 0).
+  /// \return true for a failure
   bool IsFailure() const noexcept { return GetCode() != 0; }
 
-  // Makes cause's chain the cause of this value's head, replacing earlier causes.
-  // A shared head is never changed: it is cloned (and when the clone cannot be
-  // made, this value stays as it was).
+  /// Makes cause's chain the cause of this value's head, replacing earlier causes.
+  /// A shared head is never changed: it is cloned (and when the clone cannot be
+  /// made, this value stays as it was). For success, the value becomes cause.
+  /// \param cause the chain that becomes the cause (shared, not copied)
+  /// \return this value
   Error& SetCause(const Error& cause) noexcept {
     ErrorRecord* added = cause.head_;
     Detail::RetainRecord(added);
@@ -178,7 +256,9 @@ class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
     return *this;
   }
 
-  // The first record from the head with this code (sharing its tail), or success.
+  /// The first record from the head with this code (sharing its tail), or success.
+  /// \param code the code to look for
+  /// \return the value that starts at that record, or success
   Error FindCode(uint32_t code) const noexcept {
     for (ErrorRecord* record = head_; record != nullptr; record = record->next) {
       if (record->code == code) return Error(record);
@@ -186,10 +266,13 @@ class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
     return Error();
   }
 
-  // The head's cause, or success.
+  /// The head's cause, or success.
+  /// \return the value that starts at the second record
   Error GetNext() const noexcept { return Error(head_ == nullptr ? nullptr : head_->next); }
 
-  // Read access to the chain, for readers that walk it through the next links.
+  /// Read access to the chain, for readers that walk it through the next links; null
+  /// for success. The records live as long as this value (or a copy) holds them.
+  /// \return the head record, or null
   const ErrorRecord* GetHead() const noexcept { return head_; }
 
  private:

@@ -2,8 +2,11 @@
 /// \brief The error codes a host can meet in an error chain, by name: a retry filter
 /// (Common::Retry::shouldRetry) tests them with Common::Error::GetCode or FindCode, and a
 /// decoded error (account_server/error_decoder.h) holds them in ErrorRecordView::code.
-/// docs/error-format.md says when each is raised; libhttp's own family (0x0310xxxx) is
-/// in docs/http-library.md.
+///
+/// Each constant says when it is raised (docs/error-format.md shows the messages). The
+/// C interface's own codes are the ASC_ERROR_* macros of account_server/c_client.h;
+/// libhttp's own family (0x0310xxxx), met as the cause of kServerUnavailable, is in
+/// docs/http-library.md.
 #ifndef ACCOUNT_SERVER_ERROR_CODES_H
 #define ACCOUNT_SERVER_ERROR_CODES_H
 
@@ -16,8 +19,13 @@ namespace AccountServer {
 /// The error codes a host can meet in an error chain.
 namespace ErrorCodes {
 
-// The status error a retry filter receives for a failed exchange that got a response,
-// one code per HTTP status (and one for any status not listed).
+/// \name Status errors
+/// The status error a retry filter receives for a failed exchange that got a response,
+/// one code per HTTP status (and one for any status not listed). It is made for the
+/// filter only, from that response: one record with the message "HTTP request failure
+/// for URL ...", the parameters uri and status; the chain an operation returns holds the
+/// operation's own codes below instead.
+/// \{
 constexpr uint32_t kStatusBadRequest = 0x0247000A;            ///< status error for HTTP 400
 constexpr uint32_t kStatusUnauthorized = 0x0247000B;          ///< status error for HTTP 401
 constexpr uint32_t kStatusForbidden = 0x0247000C;             ///< status error for HTTP 403
@@ -32,25 +40,57 @@ constexpr uint32_t kStatusBadGateway = 0x02470015;            ///< status error 
 constexpr uint32_t kStatusGatewayTimeout = 0x02470016;        ///< status error for HTTP 504
 constexpr uint32_t kStatusInternalServerError = 0x02470017;   ///< status error for HTTP 500
 constexpr uint32_t kStatusTooManyRequests = 0x0247001B;       ///< status error for HTTP 429
+/// \}
 
-// The operations' own failures.
-constexpr uint32_t kHttpRequestFailed = 0x02950001;  ///< a failing status without a code below
-constexpr uint32_t kBadRequest = 0x02950002;         ///< status 400
-constexpr uint32_t kNotInitialized = 0x02950003;     ///< no AccountServer_Client_Initialize
-/// Sending or waiting failed, or status 502: what the default retry filter retries.
+/// \name The operations' own failures
+/// The head codes (and causes) of the chains the exported functions return.
+/// \{
+
+/// An answer with a status outside 200-299 that has no code below: also 409 with
+/// another reason, and 407 (the message says the proxy refused the request). The record
+/// holds the status as the parameter HttpStatus.
+constexpr uint32_t kHttpRequestFailed = 0x02950001;
+/// An answer with status 400. The record holds the status as the parameter HttpStatus.
+constexpr uint32_t kBadRequest = 0x02950002;
+/// An operation, AccountServer_Client_Run() or AccountServer_Client_Stop() without a client
+/// (no AccountServer_Client_Initialize(), or after AccountServer_Client_Uninitialize()):
+/// "Not initialized."; nothing is sent.
+constexpr uint32_t kNotInitialized = 0x02950003;
+/// Sending or waiting failed, or status 502: what the default retry filter retries. For
+/// a failed exchange libhttp's failure is the cause: e.g. 0x0310000B (cannot connect),
+/// 0x0310000A (time-out), 0x03100003 (the client is not running, nothing sent),
+/// 0x03100004 (the client was stopped during the exchange).
 constexpr uint32_t kServerUnavailable = 0x02950004;
-constexpr uint32_t kAccessDeniedStatus = 0x02950015;       ///< status 401 or 403
-constexpr uint32_t kNoResponse = 0x0295002B;               ///< the exchange ended without one
-constexpr uint32_t kInvalidScope = 0x0295002C;             ///< the token endpoint: invalid_scope
-constexpr uint32_t kClientAlreadyRegistered = 0x0295002D;  ///< 409 ReasonClientAlreadyRegistered
-constexpr uint32_t kNotFoundStatus = 0x0295002E;           ///< status 404
-constexpr uint32_t kUnreadableHttpError = 0x02950030;      ///< libhttp's error bytes unreadable
-constexpr uint32_t kBaseUrlHasUserInfo = 0x02950031;       ///< user@ in the base URL; not sent
-constexpr uint32_t kResponseNotJson = 0x02900001;          ///< a response body is not JSON
-/// Not found (404 behind an info query), or an answer not as expected.
+/// An answer with status 401 or 403; its cause is kAccessDenied.
+constexpr uint32_t kAccessDeniedStatus = 0x02950015;
+/// The exchange completed without a response.
+constexpr uint32_t kNoResponse = 0x0295002B;
+/// The token endpoint answered 400, 401 or 403 with the reason "invalid_scope"
+/// ("Invalid scope: {scope}"); the status failure is its cause.
+constexpr uint32_t kInvalidScope = 0x0295002C;
+/// An answer with status 409 whose reason ("error", else "reason", else "code" of the
+/// JSON answer) is "ReasonClientAlreadyRegistered".
+constexpr uint32_t kClientAlreadyRegistered = 0x0295002D;
+/// An answer with status 404 (under kNotFoundOrUnexpected for an info query).
+constexpr uint32_t kNotFoundStatus = 0x0295002E;
+/// AccountServer_Client_Run() or AccountServer_Client_Stop(): libhttp reported an error
+/// whose bytes cannot be read.
+constexpr uint32_t kUnreadableHttpError = 0x02950030;
+/// An operation's base URL holds user information (a name or password before "@"):
+/// nothing is sent, the message does not quote the URL, and it is never retried.
+constexpr uint32_t kBaseUrlHasUserInfo = 0x02950031;
+/// A response body that an operation reads is not JSON ("Failed to parse response json:
+/// ..."; the answer is withheld where it may hold credentials).
+constexpr uint32_t kResponseNotJson = 0x02900001;
+/// Not found (404 behind an info query, with kNotFoundStatus as its cause), or an answer
+/// not as expected: a member missing or of the wrong type, an agent whose "type" is not
+/// "agent", a storage without the one supported capability.
 constexpr uint32_t kNotFoundOrUnexpected = 0x00040011;
-constexpr uint32_t kAccessDenied = 0x00040014;  ///< the cause under kAccessDeniedStatus
-constexpr uint32_t kOutOfMemory = 0x0000FFF2;   ///< no memory for an error record
+/// The cause under kAccessDeniedStatus ("Access to the file is denied.").
+constexpr uint32_t kAccessDenied = 0x00040014;
+/// No memory for an error record: the chain holds the one static record instead.
+constexpr uint32_t kOutOfMemory = 0x0000FFF2;
+/// \}
 
 }  // namespace ErrorCodes
 }  // namespace AccountServer

@@ -1,9 +1,17 @@
-// A host-side reader of the serialized error bytes that AccountServer_SerializeError
-// writes (format in docs/error-format.md), and a readable multi-line text of the chain.
-//
-// Header-only and standard C++17. The reader never reads outside the given bytes: a
-// cut-off or malformed tail stops decoding, keeps the records decoded before it and
-// marks the result incomplete.
+/// \file
+/// \brief A host-side reader of the serialized error bytes that AccountServer_SerializeError()
+/// writes (format in docs/error-format.md), and a readable multi-line text of the chain.
+///
+/// Header-only and standard C++17. The reader never reads outside the given bytes: a
+/// cut-off or malformed tail stops decoding, keeps the records decoded before it and
+/// marks the result incomplete. It reads the bytes of asc_error_serialize()
+/// (account_server/c_client.h) as well.
+///
+/// \par Ownership and threads
+/// A decoded error is a plain value that owns copies of every text; it does not refer
+/// to the bytes or the handle it was decoded from, which stay the caller's. The
+/// functions keep no state, so any thread may call them at any time; a DecodedError is
+/// used by one thread at a time, or only read.
 #ifndef ACCOUNT_SERVER_ERROR_DECODER_H
 #define ACCOUNT_SERVER_ERROR_DECODER_H
 
@@ -18,39 +26,52 @@
 
 namespace AccountServer {
 
-// Parameter types of the format.
+/// Parameter type of the format: narrow text.
 constexpr char kNarrowTextParameter = 'A';
-constexpr char kWideTextParameter = 'W';  // held as UTF-16 by the record, UTF-8 in the bytes
+/// Parameter type of the format: text held as UTF-16 by the record, UTF-8 in the bytes.
+constexpr char kWideTextParameter = 'W';
+/// Parameter type of the format: a 64-bit number.
 constexpr char kNumberParameter = 'N';
 
-// The format version this reader understands.
+/// The format version this reader understands.
 constexpr uint8_t kErrorFormatVersion = 0x01;
 
+/// One parameter of a record: a name and a typed value.
 struct ErrorParameter {
-  std::string name;
-  char type = 0;        // kNarrowTextParameter, kWideTextParameter or kNumberParameter
-  std::string text;     // the value of a text parameter (UTF-8 bytes as stored)
-  uint64_t number = 0;  // the value of a number parameter
+  std::string name;     ///< e.g. "HttpStatus", "uri", "$module"
+  char type = 0;        ///< kNarrowTextParameter, kWideTextParameter or kNumberParameter
+  std::string text;     ///< the value of a text parameter (UTF-8 bytes as stored)
+  uint64_t number = 0;  ///< the value of a number parameter
 };
 
-// One record of the chain.
+/// One record of the chain.
 struct ErrorRecordView {
-  uint32_t code = 0;
-  uint64_t site = 0;
-  std::string message;  // UTF-8, empty when the record has none
-  std::vector<ErrorParameter> parameters;
+  uint32_t code = 0;                       ///< the error code (account_server/error_codes.h)
+  uint64_t site = 0;                       ///< the site code, which names the raising place
+  std::string message;                     ///< UTF-8, empty when the record has none
+  std::vector<ErrorParameter> parameters;  ///< in the order of the bytes, origin included
 
-  // The first parameter called name, or null.
+  /// The first parameter called name, or null. The pointer lives as long as the record.
+  /// \param name the parameter's name
+  /// \return the parameter, or null
   const ErrorParameter* Find(std::string_view name) const {
     for (const ErrorParameter& parameter : parameters) {
       if (parameter.name == name) return &parameter;
     }
     return nullptr;
   }
-  // The record's origin, from the reserved parameters ("" or 0 when absent).
+  /// The record's origin: its file family, from the reserved parameter $file ("" when
+  /// absent).
+  /// \return the file family, or ""
   std::string File() const { return TextOf("$file"); }
+  /// The record's origin: its function, from $func ("" when absent).
+  /// \return the function's name, or ""
   std::string Function() const { return TextOf("$func"); }
+  /// The module that made the record, from $module ("" when absent).
+  /// \return the module's name, or ""
   std::string Module() const { return TextOf("$module"); }
+  /// The record's origin: its line, from $line (0 when absent).
+  /// \return the line, or 0
   uint64_t Line() const {
     const ErrorParameter* line = Find("$line");
     return line != nullptr && line->type == kNumberParameter ? line->number : 0;
@@ -64,10 +85,11 @@ struct ErrorRecordView {
   }
 };
 
+/// A decoded error chain.
 struct DecodedError {
-  std::vector<ErrorRecordView> records;  // head (outermost failure) first
-  // True when the bytes were read to their end as a version byte and one or more
-  // whole record entries.
+  std::vector<ErrorRecordView> records;  ///< head (outermost failure) first
+  /// True when the bytes were read to their end as a version byte and one or more
+  /// whole record entries.
   bool complete = false;
 };
 
@@ -217,7 +239,11 @@ inline void AppendRecord(std::string& out, size_t index, const ErrorRecordView& 
 
 }  // namespace Detail
 
-// Decodes size bytes at data (data may be null when size is 0).
+/// Decodes size bytes at data (data may be null when size is 0). No bytes, or a version
+/// other than kErrorFormatVersion, give no records.
+/// \param data the serialized bytes
+/// \param size their number
+/// \return the records read, and whether the bytes were read whole
 inline DecodedError DecodeError(const uint8_t* data, size_t size) {
   DecodedError decoded;
   if (data == nullptr || size == 0) return decoded;
@@ -233,8 +259,10 @@ inline DecodedError DecodeError(const uint8_t* data, size_t size) {
   return decoded;
 }
 
-// Decodes the bytes of an exported error handle (the handle stays the caller's). A
-// null handle, which stands for success, gives no records.
+/// Decodes the bytes of an exported error handle (the handle stays the caller's). A
+/// null handle, which stands for success, gives no records.
+/// \param error a handle an exported function returned, or null
+/// \return the records read, and whether the bytes were read whole
 inline DecodedError DecodeError(const AccountServer_Error* error) {
   const uint32_t size = AccountServer_SerializeError(error, nullptr, 0);
   if (size == 0) return DecodedError();
@@ -243,9 +271,12 @@ inline DecodedError DecodeError(const AccountServer_Error* error) {
   return DecodeError(bytes.data(), bytes.size());
 }
 
-// The chain as readable text: one block per record, head first, with the code in
-// hex, the message, file:line and function, the site code and the other parameters.
-// Control characters are shown escaped. Nothing is added beyond what the records hold.
+/// The chain as readable text: one block per record, head first, with the code in
+/// hex, the message, file:line and function, the site code and the other parameters.
+/// Control characters are shown escaped. Nothing is added beyond what the records hold,
+/// except a last line that says so when the bytes could not be read whole.
+/// \param decoded a decoded chain
+/// \return the text, one line feed at the end of each line
 inline std::string FormatDecodedError(const DecodedError& decoded) {
   std::string out;
   for (size_t i = 0; i < decoded.records.size(); ++i) {

@@ -1,5 +1,5 @@
 /// \file
-/// \brief The HTTP client settings the host passes to AccountServer_Client_Initialize, and
+/// \brief The HTTP client settings the host passes to AccountServer_Client_Initialize(), and
 /// the per-session settings the library passes to the HTTP library. The meaning of
 /// every member is the HTTP library's; see docs/http-library.md. A value of 0 or an
 /// empty text means "use the default".
@@ -16,7 +16,9 @@ namespace Http {
 /// The HTTP client's settings.
 namespace Client {
 
-/// The settings of AccountServer_Client_Initialize (0 or empty: the default).
+/// The settings of AccountServer_Client_Initialize() (0 or empty: the default). The
+/// library copies them; the host's record is not kept. asc_settings
+/// (account_server/c_client.h) holds the same members for a C host.
 struct Settings {
   uint16_t maxResponseBodyMiB = 0;    ///< 1: response body limit in MiB (0: 16 MiB)
   bool allowInsecureTls = false;      ///< 2: accept TLS peers without verification
@@ -32,6 +34,7 @@ struct Settings {
 };
 
 /// Members 3 to 11 of Settings, in the same order; 0 or empty takes the client's value.
+/// The library makes one for each operation; a host never passes it.
 struct SessionSettings {
   std::string caFile;                 ///< as Settings::caFile
   std::string proxy;                  ///< as Settings::proxy

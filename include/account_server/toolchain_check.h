@@ -1,8 +1,13 @@
-// Stops a host build early, with a clear message, when the host is compiled in a way
-// that cannot work with the library: the records and Common::Retry hold std::string
-// and std::function members, so the host must use C++17 and the same standard library
-// ABI as the library (GCC's libstdc++ with its C++11 string ABI). Otherwise it would
-// link and then fail at run time (for instance with std::bad_alloc).
+/// \file
+/// \brief Stops a host build early, with a clear message, when the host is compiled in a way
+/// that cannot work with the library.
+///
+/// The records and Common::Retry hold std::string
+/// and std::function members, so the host must use C++17 and the same standard library
+/// ABI as the library (GCC's libstdc++ with its C++11 string ABI). Otherwise it would
+/// link and then fail at run time (for instance with std::bad_alloc). Every header but
+/// c_client.h and version.h includes it, directly or through another; it declares
+/// nothing. The C interface (account_server/c_client.h) has no such needs.
 #ifndef ACCOUNT_SERVER_TOOLCHAIN_CHECK_H
 #define ACCOUNT_SERVER_TOOLCHAIN_CHECK_H
 
