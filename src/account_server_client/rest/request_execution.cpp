@@ -83,15 +83,17 @@ std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source) {
   return std::make_unique<Http::SimpleRequest>(source);
 }
 
-std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& session,
-                                            std::unique_ptr<Http::Request> request) {
+Common::Error SendAndWait(Http::Client::RequestSession& session,
+                          std::unique_ptr<Http::Request> request,
+                          std::unique_ptr<Http::Response>& response) {
   Http::Async::WaitingHandler handler;
-  std::unique_ptr<Http::Response> response;
-  std::shared_ptr<Http::Async::Job> job = session.Send(request, response, handler);
-  const Common::Error outcome = handler.Wait();
-  if (outcome.IsFailure()) throw outcome;
-  job.reset();
-  return response;
+  std::shared_ptr<Http::Async::Job> job;
+  try {
+    job = session.Send(request, response, handler);
+  } catch (const Common::Error& refusal) {
+    return refusal;
+  }
+  return handler.Wait();
 }
 
 Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
@@ -119,9 +121,9 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
                              const Http::Request& request,
                              std::unique_ptr<Http::Response>& response) {
   std::unique_ptr<Http::Response> received;
-  try {
-    received = SendAndWait(session, std::make_unique<Http::BorrowedRequest>(request));
-  } catch (const Common::Error& failure) {
+  const Common::Error failure =
+      SendAndWait(session, std::make_unique<Http::BorrowedRequest>(request), received);
+  if (failure.IsFailure()) {
     Common::Error error(tag, ErrorCodes::kServerUnavailable,
                         Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
     error.SetCause(failure);

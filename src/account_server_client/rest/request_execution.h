@@ -32,10 +32,12 @@ std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
 std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source);
 
 // Sends request through session and blocks until the HTTP library completes it.
-// Returns the response it delivered (possibly none). Throws Common::Error when the
-// session or the completion reports a failure.
-std::unique_ptr<Http::Response> SendAndWait(Http::Client::RequestSession& session,
-                                            std::unique_ptr<Http::Request> request);
+// Returns the completion's outcome, or the Common::Error the session threw instead
+// of accepting the request; response holds what the exchange delivered (possibly
+// nothing), whatever the outcome.
+Common::Error SendAndWait(Http::Client::RequestSession& session,
+                          std::unique_ptr<Http::Request> request,
+                          std::unique_ptr<Http::Response>& response);
 
 // Success for a status from 200 to 299, otherwise the status error raised at tag.
 // Its message shows what the call's redactor (RedactionScope) lets it show.
