@@ -1,4 +1,11 @@
-// The status message table and the status error built from a response.
+// The two status tables, side by side, and the status error built from a response.
+//
+// A status becomes one of two families of codes, and hosts test both (error_codes.h),
+// so neither can stand in for the other. The chain an operation returns holds the
+// operation's codes (0x0295xxxx): the few classes a host acts on, 401 and 403 alike,
+// 409 split by the server's reason. A retry filter receives instead a status error
+// made for it alone (0x0247xxxx): one code and one message per status, so that a
+// filter can tell any two statuses apart.
 #include "rest/http_status_messages.h"
 
 #include <cstdint>
@@ -15,13 +22,30 @@
 namespace AccountServer {
 namespace {
 
-struct StatusEntry {
+// The operation's codes; a status not listed gives kHttpRequestFailed.
+struct OperationEntry {
+  uint16_t status;
+  const char* reason;  // the server's reason (GetErrorReason) it needs, null for any
+  uint32_t code;
+};
+
+constexpr OperationEntry kOperationTable[] = {
+    {400, nullptr, ErrorCodes::kBadRequest},
+    {401, nullptr, ErrorCodes::kAccessDeniedStatus},
+    {403, nullptr, ErrorCodes::kAccessDeniedStatus},
+    {404, nullptr, ErrorCodes::kNotFoundStatus},
+    {409, "ReasonClientAlreadyRegistered", ErrorCodes::kClientAlreadyRegistered},
+    {502, nullptr, ErrorCodes::kServerUnavailable},
+};
+
+// The retry filter's codes and messages; a status not listed gives kStatusOther.
+struct FilterEntry {
   uint16_t status;
   uint32_t code;
   const char16_t* message;
 };
 
-constexpr StatusEntry kStatusTable[] = {
+constexpr FilterEntry kFilterTable[] = {
     {400, ErrorCodes::kStatusBadRequest,
      u"400 - Bad Request: Some content in the request was invalid"},
     {401, ErrorCodes::kStatusUnauthorized,
@@ -58,8 +82,8 @@ const char16_t kStatusErrorTemplate[] =
     u"HTTP request failure for URL \"{0}\".\n Server response code: \"{1}\".\n Server response "
     u"message: {2}";
 
-const StatusEntry* FindStatus(uint16_t status) {
-  for (const StatusEntry& entry : kStatusTable) {
+const FilterEntry* FindStatus(uint16_t status) {
+  for (const FilterEntry& entry : kFilterTable) {
     if (entry.status == status) return &entry;
   }
   return nullptr;
@@ -67,13 +91,21 @@ const StatusEntry* FindStatus(uint16_t status) {
 
 }  // namespace
 
+uint32_t OperationStatusCode(uint16_t status, const Http::Response& response) {
+  for (const OperationEntry& entry : kOperationTable) {
+    if (entry.status != status) continue;
+    if (entry.reason == nullptr || GetErrorReason(&response) == entry.reason) return entry.code;
+  }
+  return ErrorCodes::kHttpRequestFailed;
+}
+
 uint32_t HttpStatusErrorCode(uint16_t status) {
-  const StatusEntry* entry = FindStatus(status);
+  const FilterEntry* entry = FindStatus(status);
   return entry == nullptr ? ErrorCodes::kStatusOther : entry->code;
 }
 
 std::u16string HttpStatusMessage(uint16_t status) {
-  const StatusEntry* entry = FindStatus(status);
+  const FilterEntry* entry = FindStatus(status);
   if (entry != nullptr) return entry->message;
   return Common::FormatTemplate(
       std::u16string(u"{0} - Unknown HTTP Error"),

@@ -1,4 +1,4 @@
-// The exchange and its status classification.
+// The exchange and the error its status becomes.
 #include "rest/request_execution.h"
 
 #include <json/json.h>
@@ -18,6 +18,7 @@
 #include "http_objects/format_request.h"
 #include "http_objects/waiting_handler.h"
 #include "rest/answer_quote.h"
+#include "rest/http_status_messages.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -41,26 +42,6 @@ std::u16string MessageText(const std::string& text) {
 
 std::u16string RequestText(const Http::Request& request) {
   return MessageText(Http::FormatRequest(request));
-}
-
-uint32_t StatusCode(uint16_t status, const Http::Response& response) {
-  switch (status) {
-    case 400:
-      return ErrorCodes::kBadRequest;
-    case 401:
-    case 403:
-      return ErrorCodes::kAccessDeniedStatus;
-    case 404:
-      return ErrorCodes::kNotFoundStatus;
-    case 409:
-      return GetErrorReason(&response) == "ReasonClientAlreadyRegistered"
-                 ? ErrorCodes::kClientAlreadyRegistered
-                 : ErrorCodes::kHttpRequestFailed;
-    case 502:
-      return ErrorCodes::kServerUnavailable;
-    default:
-      return ErrorCodes::kHttpRequestFailed;
-  }
 }
 
 }  // namespace
@@ -108,7 +89,7 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
       status == 407 ? kProxyTemplate : kFailedTemplate,
       std::vector<std::u16string>{RequestText(request),
                                   Common::Utf8ToUtf16(FormatResponse(*response))});
-  Common::Error error(tag, StatusCode(status, *response), message, status);
+  Common::Error error(tag, OperationStatusCode(status, *response), message, status);
   if (status == 401 || status == 403) {
     error.SetCause(Common::Error(Sites::kAccessDeniedCause,
                                  AccountServer::ErrorCodes::kAccessDenied,
