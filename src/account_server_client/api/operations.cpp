@@ -92,9 +92,7 @@ ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_UnregisterAuthClien
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_GetClientToken(
     const AccountServer_ClientTokenParams* params, std::string* accessToken) {
-  // Without retries the HTTP library makes a single connection attempt (member 4).
-  Http::Client::SessionSettings settings;
-  if (!params->retry.enabled) settings.connectionAttempts = 1;
+  const Http::Client::SessionSettings settings = AccountServer::ClientTokenSessionSettings(*params);
   return RunOperation(Sites::kTokenEntry, params->baseUrl, settings, [&](SessionHolder& session) {
     return AccountServer::GetClientToken(*session, *params, *accessToken);
   });

@@ -1,5 +1,6 @@
 // The client token: an OAuth 2.0 client-credentials form posted to the token
-// endpoint, sent once or through the retry loop, and its "access_token" member.
+// endpoint, sent once or through the retry loop, and its "access_token" member;
+// also the settings of the session it is sent through.
 #include <json/json.h>
 
 #include <memory>
@@ -60,6 +61,15 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
 }
 
 }  // namespace
+
+// Without retries the HTTP library makes a single connection attempt
+// (connectionAttempts), as GetClientToken sends a single exchange.
+Http::Client::SessionSettings ClientTokenSessionSettings(
+    const AccountServer_ClientTokenParams& params) {
+  Http::Client::SessionSettings settings;
+  if (!params.retry.enabled) settings.connectionAttempts = 1;
+  return settings;
+}
 
 Common::Error GetClientToken(Http::Client::RequestSession& session,
                              const AccountServer_ClientTokenParams& params,

@@ -35,6 +35,9 @@ Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
 Common::Error GetClientToken(Http::Client::RequestSession& session,
                              const AccountServer_ClientTokenParams& params,
                              std::string& accessToken);
+// The settings of the session the token request is sent through.
+Http::Client::SessionSettings ClientTokenSessionSettings(
+    const AccountServer_ClientTokenParams& params);
 
 }  // namespace AccountServer
 
