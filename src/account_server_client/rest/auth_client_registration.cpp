@@ -8,6 +8,7 @@
 
 #include "account_server/error_codes.h"
 #include "errors/record_layout.h"
+#include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -19,7 +20,7 @@
 namespace AccountServer {
 namespace {
 
-const char kClientsUrlPath[] = "/api/account_server/v2/clients";
+const char kClientsPath[] = "/clients";
 
 Json::Value RegistrationDocument(const AccountServer_RegisterAuthClientParams& params) {
   Json::Value data(Json::objectValue);
@@ -61,7 +62,7 @@ Common::Error RegisterAuthClient(Http::Client::RequestSession& session,
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization},
                           {"X-Apigw-Tenant-Id", params.tenantId}};
-  const std::string url = params.baseUrl + kClientsUrlPath;
+  const std::string url = params.baseUrl + kApiPrefix + kClientsPath;
   const std::string body = RestApi::WriteStyledJson(RegistrationDocument(params));
   const std::unique_ptr<Http::SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Post, headers, body);
@@ -81,7 +82,7 @@ Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization}};
   const std::string url =
-      params.baseUrl + kClientsUrlPath + "/" + EncodePathSegment(params.clientId);
+      params.baseUrl + kApiPrefix + kClientsPath + "/" + EncodePathSegment(params.clientId);
   const std::string body = RestApi::WriteStyledJson(Json::Value(Json::objectValue));
   const std::unique_ptr<Http::SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Delete, headers, body);

@@ -12,6 +12,7 @@
 #include "errors/format_template.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
+#include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -39,7 +40,7 @@ std::string TokenForm(const AccountServer_ClientTokenParams& params) {
 HeaderMap TokenHeaders(const AccountServer_ClientTokenParams& params) {
   // Emplaced: an initializer list would build each text twice.
   HeaderMap headers;
-  headers.emplace("X-Requested-With", "XMLHttpRequest");
+  headers.emplace(kRequestedWithName, kRequestedWithValue);
   headers.emplace("Content-Type", "application/x-www-form-urlencoded");
   if (!params.userAgent.empty()) headers["User-Agent"] = params.userAgent;
   return headers;

@@ -11,6 +11,7 @@
 #include "account_server/error_codes.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_request.h"
+#include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
 #include "rest/redactor.h"
@@ -25,7 +26,6 @@ namespace {
 
 using SessionHolder = std::unique_ptr<Http::Client::RequestSession>;
 
-const char kApiPrefix[] = "/api/account_server/v2";
 const char kSupportedCapability[] = "zolt+murin2.0";
 
 // Only these two spellings count as a prefix already present. Compared as views,
@@ -62,7 +62,7 @@ std::string InfoUrl(const std::string& baseUrl, const char* path, const std::str
 // Emplaced: an initializer list would build each text twice.
 HeaderMap InfoHeaders(const std::string& token) {
   HeaderMap headers;
-  headers.emplace("X-Requested-With", "XMLHttpRequest");
+  headers.emplace(kRequestedWithName, kRequestedWithValue);
   headers.emplace("Authorization", BearerValue(token));
   return headers;
 }
