@@ -21,7 +21,7 @@ std::unique_ptr<Http::Client::Instance> g_Instance;
 // a Run and a Stop racing cannot leave pauses stopped under a running client.
 std::mutex g_RunStopMutex;
 
-// Member 7 (the pool size) is the library's own choice and always 64.
+// poolSize is the library's own choice and always 64.
 Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
   Http::Client::Settings local = host;
   local.poolSize = 64;
