@@ -19,13 +19,11 @@ void AppendEscaped(std::string& out, unsigned char c) {
   out.push_back(kHex[c & 0x0F]);
 }
 
-}  // namespace
+// How a space is written: a path knows only %20, a form also "+".
+enum class Space { kEscaped, kPlus };
 
-std::string EncodePathSegment(const std::string& value) {
-  if (value.size() <= 2 && (value == "." || value == "..")) {
-    return value == "." ? "%2E" : "%2E%2E";
-  }
-  // Ids are mostly plain: their unreserved start is copied in one piece.
+std::string Encode(const std::string& value, Space space) {
+  // Values are mostly plain: their unreserved start is copied in one piece.
   const auto plainEnd = std::find_if_not(value.begin(), value.end(), [](char ch) {
     return IsUnreserved(static_cast<unsigned char>(ch));
   });
@@ -36,21 +34,7 @@ std::string EncodePathSegment(const std::string& value) {
     const auto c = static_cast<unsigned char>(*it);
     if (IsUnreserved(c)) {
       out.push_back(*it);
-    } else {
-      AppendEscaped(out, c);
-    }
-  }
-  return out;
-}
-
-std::string EncodeFormValue(const std::string& value) {
-  std::string out;
-  out.reserve(value.size());
-  for (const char ch : value) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (IsUnreserved(c)) {
-      out.push_back(ch);
-    } else if (c == ' ') {
+    } else if (c == ' ' && space == Space::kPlus) {
       out.push_back('+');
     } else {
       AppendEscaped(out, c);
@@ -58,5 +42,16 @@ std::string EncodeFormValue(const std::string& value) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string EncodePathSegment(const std::string& value) {
+  if (value.size() <= 2 && (value == "." || value == "..")) {
+    return value == "." ? "%2E" : "%2E%2E";
+  }
+  return Encode(value, Space::kEscaped);
+}
+
+std::string EncodeFormValue(const std::string& value) { return Encode(value, Space::kPlus); }
 
 }  // namespace AccountServer
