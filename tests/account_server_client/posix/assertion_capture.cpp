@@ -7,7 +7,7 @@
 
 #include "diagnostics/trace_event.h"
 
-namespace HttpTest {
+namespace PosixTest {
 namespace {
 
 std::mutex g_Mutex;
@@ -37,4 +37,4 @@ std::vector<std::string> AssertionCapture::Texts() const {
   return g_Texts;
 }
 
-}  // namespace HttpTest
+}  // namespace PosixTest

@@ -1,11 +1,11 @@
 // Captures the texts the assertion handler reports, instead of printing them.
-#ifndef TESTS_ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_ASSERTION_CAPTURE_H
-#define TESTS_ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_ASSERTION_CAPTURE_H
+#ifndef TESTS_ACCOUNT_SERVER_CLIENT_POSIX_ASSERTION_CAPTURE_H
+#define TESTS_ACCOUNT_SERVER_CLIENT_POSIX_ASSERTION_CAPTURE_H
 
 #include <string>
 #include <vector>
 
-namespace HttpTest {
+namespace PosixTest {
 
 // While alive, assertion texts are collected (and only collected).
 class AssertionCapture {
@@ -18,6 +18,6 @@ class AssertionCapture {
   std::vector<std::string> Texts() const;
 };
 
-}  // namespace HttpTest
+}  // namespace PosixTest
 
-#endif  // TESTS_ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_ASSERTION_CAPTURE_H
+#endif  // TESTS_ACCOUNT_SERVER_CLIENT_POSIX_ASSERTION_CAPTURE_H
