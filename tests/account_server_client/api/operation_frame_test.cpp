@@ -11,8 +11,8 @@
 
 #include "account_server/client.h"
 #include "account_server_client/fake_http/fake_http.h"
-#include "error_bytes.h"
-#include "rest_fixture.h"
+#include "account_server_client/rest/error_bytes.h"
+#include "account_server_client/rest/rest_fixture.h"
 
 namespace RestTest {
 namespace {

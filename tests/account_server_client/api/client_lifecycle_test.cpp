@@ -7,7 +7,7 @@
 
 #include "account_server/client.h"
 #include "account_server_client/fake_http/fake_http.h"
-#include "error_bytes_builder.h"
+#include "account_server_client/http_objects/error_bytes_builder.h"
 
 namespace {
 

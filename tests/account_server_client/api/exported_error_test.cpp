@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "account_server/client.h"
+#include "account_server_client/errors/custom_record.h"
 #include "api/exported_error.h"
-#include "custom_record.h"
 
 namespace {
 
