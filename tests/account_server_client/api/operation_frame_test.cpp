@@ -13,6 +13,7 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "account_server_client/rest/error_bytes.h"
 #include "account_server_client/rest/rest_fixture.h"
+#include "support/registration_builder.h"
 
 namespace RestTest {
 namespace {
@@ -55,8 +56,7 @@ std::vector<Operation> AllOperations(bool tokenRetries, const std::string& base 
   query.baseUrl = base;
   query.id = "42";
   query.accessToken = "tok";
-  AccountServer_RegisterAuthClientParams registration;
-  registration.baseUrl = base;
+  const auto registration = TestSupport::RegistrationBuilder(base).Build();
   AccountServer_UnregisterAuthClientParams unregistration;
   unregistration.baseUrl = base;
   unregistration.clientId = "c";

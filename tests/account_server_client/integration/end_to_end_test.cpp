@@ -13,6 +13,7 @@
 
 #include "client_fixture.h"
 #include "support/raw_server.h"
+#include "support/registration_builder.h"
 #include "support/test_certificates.h"
 
 namespace IntegrationTest {
@@ -70,15 +71,12 @@ Outcome CallSecret(const std::string& base, std::string& result) {
 }
 
 Outcome CallRegister(const std::string& base, std::string& result) {
-  AccountServer_RegisterAuthClientParams params;
-  params.baseUrl = base;
-  params.clientId = "c2";
-  params.tenantId = "t1";
-  params.type = "agent";
-  params.agentType = "backup";
-  params.hostname = "h2";
-  params.tokenEndpointAuthMethod = "client_secret_post";
-  params.authorization = "Bearer reg-token";
+  const auto params = TestSupport::RegistrationBuilder(base)
+                          .Client("c2")
+                          .Tenant("t1")
+                          .BackupAgent("h2", "client_secret_post")
+                          .Authorization("Bearer reg-token")
+                          .Build();
   AccountServer_AuthClientCredentials credentials;
   credentials.reserved = "keep";
   Outcome outcome = Take(AccountServer_Client_RegisterAuthClient(&params, &credentials));

@@ -11,6 +11,7 @@
 
 #include "client_fixture.h"
 #include "local_server_process.h"
+#include "support/registration_builder.h"
 
 namespace IntegrationTest {
 namespace {
@@ -119,15 +120,12 @@ TEST_F(LocalServerTest, AClientIsRegisteredUsedAndUnregistered) {
   ASSERT_FALSE(outcome.failed) << outcome.Text();
   ASSERT_FALSE(agentToken.empty());
 
-  AccountServer_RegisterAuthClientParams registration;
-  registration.baseUrl = server_.BaseUrl();
-  registration.clientId = "new/client";
-  registration.tenantId = "t1";
-  registration.type = "agent";
-  registration.agentType = "backup";
-  registration.hostname = "host-2";
-  registration.tokenEndpointAuthMethod = "client_secret_post";
-  registration.authorization = "Bearer " + agentToken;
+  const auto registration = TestSupport::RegistrationBuilder(server_.BaseUrl())
+                                .Client("new/client")
+                                .Tenant("t1")
+                                .BackupAgent("host-2", "client_secret_post")
+                                .Authorization("Bearer " + agentToken)
+                                .Build();
   AccountServer_AuthClientCredentials credentials;
   outcome = Take(AccountServer_Client_RegisterAuthClient(&registration, &credentials));
   ASSERT_FALSE(outcome.failed) << outcome.Text();

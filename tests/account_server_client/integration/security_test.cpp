@@ -16,6 +16,7 @@
 #include "client_fixture.h"
 #include "support/log_capture.h"
 #include "support/raw_server.h"
+#include "support/registration_builder.h"
 
 namespace IntegrationTest {
 namespace {
@@ -53,12 +54,11 @@ Outcome Token(const std::string& base, const std::string& clientId, const std::s
 
 Outcome Register(const std::string& base, const std::string& tenantId,
                  const std::string& authorization) {
-  AccountServer_RegisterAuthClientParams params;
-  params.baseUrl = base;
-  params.clientId = "c1";
-  params.tenantId = tenantId;
-  params.type = "agent";
-  params.authorization = authorization;
+  const auto params = TestSupport::RegistrationBuilder(base)
+                          .Client("c1")
+                          .Tenant(tenantId)
+                          .Authorization(authorization)
+                          .Build();
   AccountServer_AuthClientCredentials credentials;
   return Take(AccountServer_Client_RegisterAuthClient(&params, &credentials));
 }

@@ -11,6 +11,7 @@
 
 #include "client_fixture.h"
 #include "support/raw_server.h"
+#include "support/registration_builder.h"
 
 namespace IntegrationTest {
 namespace {
@@ -52,12 +53,11 @@ RawServer::Script DiesAfterTheWarmUp() {
 }
 
 Outcome Register(const std::string& base) {
-  AccountServer_RegisterAuthClientParams params;
-  params.baseUrl = base;
-  params.clientId = "c1";
-  params.tenantId = "t1";
-  params.type = "agent";
-  params.authorization = "Bearer reg-token";
+  const auto params = TestSupport::RegistrationBuilder(base)
+                          .Client("c1")
+                          .Tenant("t1")
+                          .Authorization("Bearer reg-token")
+                          .Build();
   AccountServer_AuthClientCredentials credentials;
   return Take(AccountServer_Client_RegisterAuthClient(&params, &credentials));
 }

@@ -18,6 +18,7 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "failing_new.h"
 #include "logging/logging.h"
+#include "support/registration_builder.h"
 
 namespace Reliability {
 namespace {
@@ -71,15 +72,12 @@ AccountServer_Error* Tenant(const Window& window, bool& touched, int attempts) {
 }
 
 AccountServer_Error* Register(const Window& window, bool& touched) {
-  AccountServer_RegisterAuthClientParams params;
-  params.baseUrl = kBase;
-  params.clientId = "c1";
-  params.tenantId = "t1";
-  params.type = "agent";
-  params.agentType = "backup";
-  params.hostname = "h1";
-  params.tokenEndpointAuthMethod = "client_secret_post";
-  params.authorization = "Bearer x";
+  const auto params = TestSupport::RegistrationBuilder(kBase)
+                          .Client("c1")
+                          .Tenant("t1")
+                          .BackupAgent("h1", "client_secret_post")
+                          .Authorization("Bearer x")
+                          .Build();
   AccountServer_AuthClientCredentials credentials;
   AccountServer_Error* handle =
       window([&] { return AccountServer_Client_RegisterAuthClient(&params, &credentials); });

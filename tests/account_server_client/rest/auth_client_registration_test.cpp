@@ -9,6 +9,7 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "error_bytes.h"
 #include "rest_fixture.h"
+#include "support/registration_builder.h"
 
 namespace RestTest {
 namespace {
@@ -18,16 +19,12 @@ using FakeHttp::Reply;
 class AuthClientRegistrationTest : public RestFixture {
  protected:
   static AccountServer_RegisterAuthClientParams Params() {
-    AccountServer_RegisterAuthClientParams params;
-    params.baseUrl = kBase;
-    params.clientId = "c1";
-    params.tenantId = "t1";
-    params.type = "agent";
-    params.agentType = "backup";
-    params.hostname = "host-1";
-    params.tokenEndpointAuthMethod = "client_secret_basic";
-    params.authorization = "Basic YWRtaW46cHc=";
-    return params;
+    return TestSupport::RegistrationBuilder(kBase)
+        .Client("c1")
+        .Tenant("t1")
+        .BackupAgent("host-1", "client_secret_basic")
+        .Authorization("Basic YWRtaW46cHc=")
+        .Build();
   }
 
   static std::vector<DecodedRecord> Register(const AccountServer_RegisterAuthClientParams& params,

@@ -14,6 +14,7 @@
 #include "errors/render_error.h"
 #include "errors/utf.h"
 #include "rest_fixture.h"
+#include "support/registration_builder.h"
 
 namespace RestTest {
 namespace {
@@ -82,9 +83,8 @@ Call Token(const std::string& clientSecret) {
 
 Call Register(const std::string& authorization) {
   return [authorization](const Common::Retry&) {
-    AccountServer_RegisterAuthClientParams params;
-    params.baseUrl = kBase;
-    params.authorization = authorization;
+    const auto params =
+        TestSupport::RegistrationBuilder(kBase).Authorization(authorization).Build();
     AccountServer_AuthClientCredentials credentials;
     return AccountServer_Client_RegisterAuthClient(&params, &credentials);
   };

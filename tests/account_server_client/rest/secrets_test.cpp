@@ -12,6 +12,7 @@
 #include "errors/render_error.h"
 #include "errors/utf.h"
 #include "rest_fixture.h"
+#include "support/registration_builder.h"
 
 namespace RestTest {
 namespace {
@@ -85,9 +86,9 @@ TEST_F(SecretsTest, ClientSecretStaysOutOfMessages) {
 }
 
 TEST_F(SecretsTest, AuthorizationValueStaysOutOfMessages) {
-  AccountServer_RegisterAuthClientParams registration;
-  registration.baseUrl = kBase;
-  registration.authorization = std::string("Basic ") + kSecret;
+  const auto registration = TestSupport::RegistrationBuilder(kBase)
+                                .Authorization(std::string("Basic ") + kSecret)
+                                .Build();
   FakeHttp::PushReply(Reply::Response(500, "oops"));
   AccountServer_AuthClientCredentials credentials;
   ExpectNoSecret(AccountServer_Client_RegisterAuthClient(&registration, &credentials));
@@ -117,8 +118,7 @@ TEST_F(SecretsTest, UnreadableAnswersWithCredentialsAreWithheld) {
     return AccountServer_Client_GetAgentInfo(&query, &agent);
   };
   const auto registration = [] {
-    AccountServer_RegisterAuthClientParams params;
-    params.baseUrl = kBase;
+    const auto params = TestSupport::RegistrationBuilder(kBase).Build();
     AccountServer_AuthClientCredentials credentials;
     return AccountServer_Client_RegisterAuthClient(&params, &credentials);
   };
