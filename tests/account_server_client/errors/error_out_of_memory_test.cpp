@@ -11,6 +11,7 @@
 #include "errors/dynamic_buffer.h"
 #include "errors/record_layout.h"
 #include "failing_allocator.h"
+#include "record_kinds.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ TEST(ErrorOutOfMemory, EveryKindFallsBackToTheStaticRecord) {
   const int32_t refsBefore = oom->refs;
   {
     CoreTest::ArrayAllocationsFail failing;
-    const Error kinds[] = {
-        Error(kTag, 1),
-        Error(kTag, 2, "narrow"),
-        Error(kTag, 3, std::u16string(u"wide")),
-        Error(kTag, 4, u"status", uint64_t{404}),
-        Error(kTag, 5, u"response", "uri", 500),
-    };
+    const auto kinds = CoreTest::EveryRecordKind(kTag);
     for (const Error& error : kinds) {
       EXPECT_EQ(error.GetHead(), oom);
       EXPECT_EQ(error.GetCode(), AccountServer::ErrorCodes::kOutOfMemory);

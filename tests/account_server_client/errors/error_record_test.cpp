@@ -9,6 +9,7 @@
 
 #include "account_server/error.h"
 #include "errors/record_layout.h"
+#include "record_kinds.h"
 
 namespace {
 
@@ -119,14 +120,7 @@ TEST(ErrorRecord, HttpResponseKindWithoutUri) {
 }
 
 TEST(ErrorRecord, EveryKindAnswersTheModuleNameAndNothingElse) {
-  const Error kinds[] = {
-      Error(kTag, 1),
-      Error(kTag, 2, "narrow"),
-      Error(kTag, 3, std::u16string(u"wide")),
-      Error(kTag, 4, u"status", uint64_t{404}),
-      Error(kTag, 5, u"response", "uri", 500),
-  };
-  for (const Error& error : kinds) {
+  for (const Error& error : CoreTest::EveryRecordKind(kTag)) {
     SCOPED_TRACE(error.GetCode());
     const ErrorRecord* record = Head(error);
     EXPECT_STREQ(record->ops->text(record, "$module"), "account_server_client_glx_40618");
