@@ -2,6 +2,7 @@
 // once, even in a process with a terminal, where OpenSSL would otherwise ask for
 // its pass phrase there and wait past every time-out. The test runs itself again
 // in a child on a pseudo-terminal and gives it a bounded time.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -22,6 +23,8 @@ namespace HttpTest {
 namespace {
 
 using Http::Method;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Certificates;
 using TestSupport::RawServer;
 using TestSupport::TlsFiles;
@@ -106,7 +109,7 @@ TEST_F(KeyPromptTest, AnEncryptedClientKeyFailsAtOnceInsteadOfPrompting) {
   ASSERT_TRUE(end.exited) << "the child still waited after 10 s; its terminal showed:\n"
                           << end.terminal;
   EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.terminal;
-  EXPECT_EQ(end.terminal.find("pass phrase"), std::string::npos) << end.terminal;
+  EXPECT_THAT(end.terminal, Not(HasSubstr("pass phrase")));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // client's setting, from HTTP_Client_SetProxy at run time, or from the session.
 // An HTTPS proxy is verified with the same TLS settings as the origin, and the
 // failures that are the proxy's name the proxy, without its credentials.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "libhttp_support.h"
@@ -12,6 +13,8 @@ namespace HttpTest {
 namespace {
 
 using Http::Method;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::Certificates;
 using TestSupport::HttpResponse;
@@ -128,10 +131,10 @@ TEST_F(ProxyTest, FailuresOfTheProxyNameTheProxyWithoutItsCredentials) {
         Send(*session, MakeRequest(Method::Get, origin_.Port(), "/through", "", c.scheme));
     EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
     const std::string message = Message(outcome.error);
-    EXPECT_NE(message.find("the proxy " + c.named), std::string::npos) << message;
-    EXPECT_EQ(message.find("Secr3tPw"), std::string::npos) << message;
-    EXPECT_EQ(message.find("proxyuser"), std::string::npos) << message;
-    EXPECT_EQ(TextParameter(outcome.error, "url").find("Secr3tPw"), std::string::npos);
+    EXPECT_THAT(message, HasSubstr("the proxy " + c.named));
+    EXPECT_THAT(message, Not(HasSubstr("Secr3tPw")));
+    EXPECT_THAT(message, Not(HasSubstr("proxyuser")));
+    EXPECT_THAT(TextParameter(outcome.error, "url"), Not(HasSubstr("Secr3tPw")));
     HTTP_Client_Uninitialize();
   }
   EXPECT_EQ(origin_.Connections(), 0);

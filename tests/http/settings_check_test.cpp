@@ -1,6 +1,7 @@
 // Text settings that become protocol text or reach libcurl as C strings: a line
 // break or NUL in them fails every request with nothing sent, whether the client
 // or the session holds it, and the value is never quoted.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,8 @@ namespace HttpTest {
 namespace {
 
 using Http::Method;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::HttpResponse;
 using TestSupport::RawServer;
@@ -77,8 +80,8 @@ TEST_F(SettingsCheckTest, LineBreaksAndNulsInTextSettingsFailEveryRequestWithNot
     Outcome outcome = Send(*session, MakeRequest(Method::Get, server_.Port(), "/x"));
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.error.GetCode(), c.code) << Message(outcome.error);
-    EXPECT_EQ(Message(outcome.error).find("tail"), std::string::npos);
-    EXPECT_EQ(Message(outcome.error).find(proxy), std::string::npos);
+    EXPECT_THAT(Message(outcome.error), Not(HasSubstr("tail")));
+    EXPECT_THAT(Message(outcome.error), Not(HasSubstr(proxy)));
     HTTP_Client_Uninitialize();
   }
   EXPECT_EQ(server_.Connections(), 0);

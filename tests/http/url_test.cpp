@@ -1,5 +1,6 @@
 // Request URLs: user information is refused with nothing sent and never quoted,
 // hosts that are not host names are refused, IPv6 literals reach the server.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,8 @@ namespace HttpTest {
 namespace {
 
 using Http::Method;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::HttpResponse;
 using TestSupport::Loopback;
@@ -52,11 +55,11 @@ TEST_F(UrlTest, UserInformationIsRefusedWithNothingSentAndNeverQuoted) {
     Outcome outcome = Send(*session, std::move(request));
     EXPECT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.error.GetCode(), Code::kInvalidUrl) << Message(outcome.error);
-    EXPECT_NE(Message(outcome.error).find("user information"), std::string::npos);
+    EXPECT_THAT(Message(outcome.error), HasSubstr("user information"));
     EXPECT_EQ(TextParameter(outcome.error, "url"), safeUrl);
     for (const std::string& text : {Message(outcome.error), TextParameter(outcome.error, "url"),
                                     TextParameter(outcome.error, "curlError")}) {
-      EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
+      EXPECT_THAT(text, Not(HasSubstr(kPassword)));
       // Nor the user name: "user" appears only in the words "user information".
       EXPECT_EQ(text.find("user"), text.find("user information")) << text;
     }

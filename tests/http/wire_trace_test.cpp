@@ -1,6 +1,7 @@
 // The wire trace of real exchanges: with ASC_HTTP_TRACE=1 at initialization the
 // request and answer heads and libcurl's info lines reach standard error, secrets
 // replaced and bodies left out; without it nothing is written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,14 +19,12 @@ namespace HttpTest {
 namespace {
 
 using Http::Method;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::HttpResponse;
 using TestSupport::Peer;
 using TestSupport::RawServer;
 using TestSupport::SeenRequest;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 // Standard error goes to a file while the object lives; Text() ends that.
 class StandardErrorCapture {
@@ -103,13 +102,13 @@ TEST_F(WireTraceTest, HeadsAndInfoLinesAreWrittenWithSecretsReplacedAndNoBodies)
         std::string("> Cookie: [redacted]\n"), std::string("< HTTP/1.1 200 Status\n"),
         std::string("< Set-Cookie: [redacted]\n"),
         std::string("< Content-Type: application/json\n")}) {
-    EXPECT_TRUE(Contains(trace, line)) << "no " << line << "in:\n" << trace;
+    EXPECT_THAT(trace, HasSubstr(line)) << "no " << line << "in:\n" << trace;
   }
   EXPECT_TRUE(std::regex_search(trace, std::regex("(^|\n)\\* \\S"))) << trace;
   for (const char* secret :
        {"head-token-5521", "cHJveHk6c2VjcmV0", "cookie-out-7730", "form-secret-9042", "grant_type",
         "answer-token-3317", "cookie-in-6604"}) {
-    EXPECT_FALSE(Contains(trace, secret)) << secret << " in:\n" << trace;
+    EXPECT_THAT(trace, Not(HasSubstr(secret))) << secret << " in:\n" << trace;
   }
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {

@@ -2,6 +2,7 @@
 // malformed input, the readable text, and the bytes of a real handle of the library.
 #include "account_server/error_decoder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,8 @@ namespace {
 using AccountServer::DecodedError;
 using AccountServer::DecodeError;
 using AccountServer::FormatDecodedError;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Writes record entries in the serialized format.
 class ErrorBytes {
@@ -191,19 +194,18 @@ TEST(ErrorDecoder, FormatsOneReadableBlockPerRecord) {
   const ErrorBytes chain = ThreeRecordChain();
   const std::string text =
       FormatDecodedError(DecodeError(chain.bytes().data(), chain.bytes().size()));
-  EXPECT_NE(text.find("error 0x0295002E: Request failed\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("at enterprise/common/account_server/rest_api_impl.cpp:224 in GetInfoJson"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("site = 0x6D1E8D889CD9EE0C"), std::string::npos) << text;
-  EXPECT_NE(text.find("HttpStatus = 404"), std::string::npos) << text;
-  EXPECT_NE(text.find("uri = http://h/a\xC3\xA9"), std::string::npos) << text;
-  EXPECT_NE(text.find("caused by 0x00040014: (no message)"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("error 0x0295002E: Request failed\n"));
+  EXPECT_THAT(
+      text, HasSubstr("at enterprise/common/account_server/rest_api_impl.cpp:224 in GetInfoJson"));
+  EXPECT_THAT(text, HasSubstr("site = 0x6D1E8D889CD9EE0C"));
+  EXPECT_THAT(text, HasSubstr("HttpStatus = 404"));
+  EXPECT_THAT(text, HasSubstr("uri = http://h/a\xC3\xA9"));
+  EXPECT_THAT(text, HasSubstr("caused by 0x00040014: (no message)"));
   // A multi-line message continues indented, so the block stays readable.
-  EXPECT_NE(text.find("caused by 0x02950004: line one\n    line two\n"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("caused by 0x02950004: line one\n    line two\n"));
   // The origin is shown once, on the "at" line, not again as parameters.
-  EXPECT_EQ(text.find("$line"), std::string::npos) << text;
-  EXPECT_EQ(text.find("ends early"), std::string::npos) << text;
+  EXPECT_THAT(text, Not(HasSubstr("$line")));
+  EXPECT_THAT(text, Not(HasSubstr("ends early")));
 }
 
 TEST(ErrorDecoder, FormatEscapesControlBytesAndSaysWhenDataEndsEarly) {
@@ -211,12 +213,12 @@ TEST(ErrorDecoder, FormatEscapesControlBytesAndSaysWhenDataEndsEarly) {
   bytes.Entry(1, 2, "bell\x07 and \x1B[31m").Text("reason", 'A', "a\tb").EndEntry().Raw({5, 0});
   const std::string text =
       FormatDecodedError(DecodeError(bytes.bytes().data(), bytes.bytes().size()));
-  EXPECT_NE(text.find("bell\\x07 and \\x1B[31m"), std::string::npos) << text;
-  EXPECT_NE(text.find("reason = a\\x09b"), std::string::npos) << text;
-  EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
-  EXPECT_NE(text.find("ends early"), std::string::npos) << text;
+  EXPECT_THAT(text, HasSubstr("bell\\x07 and \\x1B[31m"));
+  EXPECT_THAT(text, HasSubstr("reason = a\\x09b"));
+  EXPECT_THAT(text, Not(HasSubstr("\x1B")));
+  EXPECT_THAT(text, HasSubstr("ends early"));
 
-  EXPECT_NE(FormatDecodedError(DecodedError()).find("could not be read"), std::string::npos);
+  EXPECT_THAT(FormatDecodedError(DecodedError()), HasSubstr("could not be read"));
 }
 
 // The library's own not-initialized error, read through the handle.

@@ -2,6 +2,7 @@
 // not-initialized error; a base URL with user information is refused before any
 // session; each call creates one session with the right settings and deletes it;
 // exceptions of the HTTP library reach the host after clean-up.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +20,8 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // Result records preset to values a call must not change on failure.
 struct Results {
@@ -128,7 +131,7 @@ TEST_F(OperationFrameTest, ABaseUrlWithUserInformationIsRefusedWithNothingSent) 
         EXPECT_EQ(chain[0].Function(), operation.name);
         EXPECT_EQ(chain[0].File(), "enterprise/common/account_server/dll/api");
         for (const char* secret : {"pw-6d1e8d88", "8081", "someuser"}) {
-          EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+          EXPECT_THAT(bytes, Not(HasSubstr(secret))) << secret;
         }
         results.ExpectUnchanged();
       }

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 namespace {
 
 using Common::CloseFailureMode;
+using ::testing::HasSubstr;
 
 TEST(CheckedClose, ModeFromTheVariable) {
   const struct {
@@ -104,7 +106,7 @@ TEST_F(CheckedCloseDeathTest, FailingLogFileCloseAtExit) {
   EXPECT_EXIT(assertThenExit(), testing::KilledBySignal(SIGTRAP), "");
   Use("whatever");
   EXPECT_EXIT(assertThenExit(), testing::ExitedWithCode(0), "");
-  EXPECT_NE(CoreTest::ReadFile(path).find("Assertion failed: closing"), std::string::npos);
+  EXPECT_THAT(CoreTest::ReadFile(path), HasSubstr("Assertion failed: closing"));
   unlink(path.c_str());
   unsetenv("VELMORA_SAFE_ASSERT");
   unsetenv("VELMORA_SAFE_ASSERT_LOGFILE");

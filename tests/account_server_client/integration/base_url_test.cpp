@@ -1,5 +1,6 @@
 // The base URL names the host that is contacted: an IPv6 literal reaches the server
 // on ::1, and user information before the host is refused with nothing sent.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 namespace IntegrationTest {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::JsonResponse;
 using TestSupport::Loopback;
@@ -70,7 +73,7 @@ TEST_F(BaseUrlTest, UserInformationBeforeTheHostSendsNothingAnywhere) {
     EXPECT_EQ(outcome.Codes(), std::vector<uint32_t>{kUserInfoInBaseUrl}) << outcome.Text();
     for (const std::string& quoted :
          {std::string("someuser"), std::string("localhost"), decoyPort}) {
-      EXPECT_EQ(outcome.bytes.find(quoted), std::string::npos) << quoted;
+      EXPECT_THAT(outcome.bytes, Not(HasSubstr(quoted))) << quoted;
     }
     EXPECT_EQ(info.name, "untouched");
   }

@@ -1,5 +1,6 @@
 // Transport and answer faults over the real libhttp: each ends within the short
 // time-outs with an error chain for the caller and the result record untouched.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 namespace IntegrationTest {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::CloseAfterRequest;
 using TestSupport::CloseAtOnce;
@@ -113,10 +116,10 @@ TEST_F(FaultTest, RefusedConnectionsAreRetriedByTheBuiltInRule) {
   ASSERT_NE(curlError, nullptr) << "libhttp's cause carries curl's text";
   EXPECT_FALSE(curlError->text.empty());
   const std::string all = log.All();
-  EXPECT_NE(all.find("Schedule retry #'1'"), std::string::npos) << all;
-  EXPECT_NE(all.find("Schedule retry #'2'"), std::string::npos) << all;
-  EXPECT_EQ(all.find("Schedule retry #'3'"), std::string::npos) << all;
-  EXPECT_NE(all.find("Reattempts are over"), std::string::npos) << all;
+  EXPECT_THAT(all, HasSubstr("Schedule retry #'1'"));
+  EXPECT_THAT(all, HasSubstr("Schedule retry #'2'"));
+  EXPECT_THAT(all, Not(HasSubstr("Schedule retry #'3'")));
+  EXPECT_THAT(all, HasSubstr("Reattempts are over"));
   EXPECT_EQ(info.name, "untouched");
 }
 

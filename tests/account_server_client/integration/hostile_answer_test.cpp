@@ -1,6 +1,7 @@
 // Servers that answer with what the library must not repeat: the request echoed
 // back, the caller's secret in it, padded to 15 MiB. The rendered error chain and
 // every log line of the call stay within a few KiB and hold no secret.
+#include <gmock/gmock.h>
 #include <json/json.h>
 
 #include <functional>
@@ -14,6 +15,8 @@
 namespace IntegrationTest {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::JsonResponse;
 using TestSupport::LogCapture;
 using TestSupport::RawServer;
@@ -111,20 +114,19 @@ TEST_F(HostileAnswerTest, EchoedSecretsAndHugeAnswersStayOutOfErrorsAndLogs) {
     for (const std::string& text : texts) {
       EXPECT_LT(text.size(), kTextBound) << text.substr(0, kTextBound);
       for (const char* secret : {kToken, kSecret, kSecretForm, kRat}) {
-        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+        EXPECT_THAT(text, Not(HasSubstr(secret))) << secret << " in " << text;
       }
       if (!c.quoted) {
-        EXPECT_EQ(text.find(kIssued), std::string::npos) << text;
+        EXPECT_THAT(text, Not(HasSubstr(kIssued)));
       }
     }
     if (c.quoted) {
       // A server's own values are no secret of the call: a quoted answer shows them.
-      EXPECT_NE(chain.find(kIssued), std::string::npos) << chain;
-      EXPECT_NE(chain.find("Bearer [secret]"), std::string::npos) << chain;
-      EXPECT_NE(chain.find("more bytes not shown)"), std::string::npos) << chain;
+      EXPECT_THAT(chain, HasSubstr(kIssued));
+      EXPECT_THAT(chain, HasSubstr("Bearer [secret]"));
+      EXPECT_THAT(chain, HasSubstr("more bytes not shown)"));
     } else {
-      EXPECT_NE(chain.find("bytes withheld: the answer may hold credentials)"), std::string::npos)
-          << chain;
+      EXPECT_THAT(chain, HasSubstr("bytes withheld: the answer may hold credentials)"));
     }
   }
 }
@@ -142,10 +144,9 @@ TEST_F(HostileAnswerTest, AWithheldAnswerKeepsItsRedactedReason) {
   ASSERT_FALSE(outcome.error.records.empty());
   EXPECT_EQ(outcome.error.records[0].code, 0x02950002u);  // status 400
   const std::string& message = outcome.error.records[0].message;
-  EXPECT_NE(message.find(" bytes withheld: the answer may hold credentials) reason: "
-                         "grant_type=client_credentials&client_id=c1&client_secret=[secret]"),
-            std::string::npos)
-      << message;
+  EXPECT_THAT(message,
+              HasSubstr(" bytes withheld: the answer may hold credentials) reason: "
+                        "grant_type=client_credentials&client_id=c1&client_secret=[secret]"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Calls in flight: Stop and Uninitialize wake every waiting caller, a retry pause
 // ends at the Stop in the stopped error, and hundreds of concurrent callers each
 // get exactly their own one result.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 namespace IntegrationTest {
 namespace {
 
+using ::testing::HasSubstr;
 using TestSupport::CloseAtOnce;
 using TestSupport::JsonResponse;
 using TestSupport::LogCapture;
@@ -118,7 +120,7 @@ TEST_F(InFlightTest, AStopDuringARetryPauseMakesTheLaterAttemptsFailAtOnce) {
   // retries: the remaining attempts run out, each failing at once with nothing sent.
   EXPECT_EQ(outcome.Codes(), (Codes{Code::kUnavailable, HttpCode::kNotRunning})) << outcome.Text();
   EXPECT_EQ(server.Connections(), 1);
-  EXPECT_NE(log.All().find("Reattempts are over"), std::string::npos) << log.All();
+  EXPECT_THAT(log.All(), HasSubstr("Reattempts are over"));
 }
 
 // 3 attempts 4 s apart used to keep the caller 8 s after the Stop. The later attempts

@@ -2,6 +2,7 @@
 // header lines, ids stay one path segment, form values stay one field; secrets stay
 // out of logs, error bytes and the command-line host's output; oversized answers
 // cannot make memory grow.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +22,8 @@
 namespace IntegrationTest {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
 using TestSupport::Answer;
 using TestSupport::CloseAfterRequest;
 using TestSupport::EndlessChunks;
@@ -252,8 +255,8 @@ class SecretTest : public SecurityTest {
                       const std::vector<std::string>& canaries) {
     ASSERT_TRUE(outcome.failed);
     for (const std::string& canary : canaries) {
-      EXPECT_EQ(outcome.bytes.find(canary), std::string::npos) << outcome.Text();
-      EXPECT_EQ(log.All().find(canary), std::string::npos) << log.All();
+      EXPECT_THAT(outcome.bytes, Not(HasSubstr(canary))) << outcome.Text();
+      EXPECT_THAT(log.All(), Not(HasSubstr(canary)));
     }
   }
 };
@@ -347,8 +350,8 @@ TEST_F(SecretTest, TheCommandLineHostPrintsNoSecretOfItsCaller) {
     SCOPED_TRACE(c.name);
     const auto [code, output] = RunCommand(c.command);
     EXPECT_EQ(code, 3) << output;  // refused credentials have their own exit code
-    EXPECT_NE(output.find("0x02950015"), std::string::npos) << "the chain is printed: " << output;
-    EXPECT_EQ(output.find(c.canary), std::string::npos) << output;
+    EXPECT_THAT(output, HasSubstr("0x02950015")) << "the chain is printed: " << output;
+    EXPECT_THAT(output, Not(HasSubstr(c.canary)));
   }
   EXPECT_GE(server.Requests().size(), 5u);
 #endif

@@ -1,5 +1,6 @@
 // Registration and unregistration: the requests as sent, the credentials copied
 // from the answer, and answers that are not as expected.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
 
 class AuthClientRegistrationTest : public RestFixture {
  protected:
@@ -70,9 +72,8 @@ TEST_F(AuthClientRegistrationTest, ValuesAreEscapedByTheJsonWriter) {
   AccountServer_AuthClientCredentials credentials;
   Register(params, credentials);
   const FakeHttp::SentRequest sent = OnlyRequest();
-  EXPECT_NE(sent.body.find("      \"hostname\" : \"a\\\"b\\\\c\"\n"), std::string::npos)
-      << sent.body;
-  EXPECT_NE(sent.body.find("   \"tenant_id\" : \"t/2\",\n"), std::string::npos) << sent.body;
+  EXPECT_THAT(sent.body, HasSubstr("      \"hostname\" : \"a\\\"b\\\\c\"\n"));
+  EXPECT_THAT(sent.body, HasSubstr("   \"tenant_id\" : \"t/2\",\n"));
   EXPECT_EQ(HeadersOf(sent).at("X-Apigw-Tenant-Id"), "t/2");
 }
 

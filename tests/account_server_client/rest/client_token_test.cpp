@@ -1,5 +1,6 @@
 // The client token request: the form and headers as sent, single exchange or retry
 // loop, the invalid-scope error, and the access token taken from the answer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
 using Form = std::vector<std::pair<std::string, std::string>>;
 
 int HexValue(char c) {
@@ -115,8 +117,7 @@ TEST_F(ClientTokenTest, FormValuesArriveIntactAndCannotAddFields) {
   std::string token;
   Token(params, token);
   const FakeHttp::SentRequest sent = OnlyRequest();
-  EXPECT_NE(sent.body.find("client_id=%7B1%7D%26client_id%3Devil&"), std::string::npos)
-      << sent.body;
+  EXPECT_THAT(sent.body, HasSubstr("client_id=%7B1%7D%26client_id%3Devil&"));
   EXPECT_EQ(DecodeForm(sent.body), (Form{{"grant_type", "client_credentials"},
                                          {"client_id", params.clientId},
                                          {"client_secret", params.clientSecret},

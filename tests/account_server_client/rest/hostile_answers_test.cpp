@@ -2,6 +2,7 @@
 // filter receives) may show of an answer: a few KiB of it at most, with the count of
 // bytes left out; never the call's own secrets; and of the answers that carry
 // credentials nothing but the reason the library reads from them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,6 +21,8 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kMark[] = "[secret]";
 constexpr size_t kQuoteBound = 4096;
@@ -46,7 +49,7 @@ struct CallTexts {
 
   void ExpectNone(const std::string& secret) const {
     for (const std::string& text : texts) {
-      EXPECT_EQ(text.find(secret), std::string::npos) << text.substr(0, 2 * kQuoteBound);
+      EXPECT_THAT(text, Not(HasSubstr(secret))) << text.substr(0, 2 * kQuoteBound);
     }
   }
 };
@@ -242,13 +245,13 @@ TEST_F(HostileAnswersTest, AHugeErrorBodyIsQuotedWithinTheBound) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2].level, 4);
   EXPECT_LT(lines[2].text.size(), 4 * kQuoteBound);
-  EXPECT_NE(lines[2].text.find(NotShown(body.size() - 4096)), std::string::npos);
+  EXPECT_THAT(lines[2].text, HasSubstr(NotShown(body.size() - 4096)));
 
   const CallTexts filtered = Run(Tenant("tok"), Reply::Response(503, body));
   ASSERT_EQ(filtered.texts.size(), 6u);  // two status errors, the handle, three log lines
   for (const std::string& text : filtered.texts) EXPECT_LT(text.size(), 4 * kQuoteBound);
-  EXPECT_NE(filtered.texts[0].find("Server response message: 503\n| <html>xxx"), std::string::npos);
-  EXPECT_NE(filtered.texts[0].find(NotShown(body.size() - 4096)), std::string::npos);
+  EXPECT_THAT(filtered.texts[0], HasSubstr("Server response message: 503\n| <html>xxx"));
+  EXPECT_THAT(filtered.texts[0], HasSubstr(NotShown(body.size() - 4096)));
 
   const CallTexts notJson = Run(Tenant("tok"), Reply::Response(200, body));
   ASSERT_EQ(Codes(notJson.chain), std::vector<uint32_t>{0x02900001});
@@ -324,11 +327,9 @@ TEST_F(HostileAnswersTest, AProxyAuthenticationAnswerNamesTheProxy) {
             std::string("Proxy authentication required: the proxy refused the request. ") +
                 "Request: " + kTenantLine + ", response: 407\nauth");
   ASSERT_EQ(call.texts.size(), 6u);
-  EXPECT_NE(call.texts[0].find("Error 0x2470013: HTTP request failure for URL"), std::string::npos)
-      << call.texts[0];
-  EXPECT_NE(call.texts[0].find("Server response code: \"407 - Proxy Authentication Required: "),
-            std::string::npos)
-      << call.texts[0];
+  EXPECT_THAT(call.texts[0], HasSubstr("Error 0x2470013: HTTP request failure for URL"));
+  EXPECT_THAT(call.texts[0],
+              HasSubstr("Server response code: \"407 - Proxy Authentication Required: "));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // No secret of the caller (bearer token, client secret, Authorization value) may
 // show in a log line, a serialized error or the status error a filter receives.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +19,8 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kSecret[] = "S3CR3T";
 
@@ -34,12 +37,12 @@ class SecretsTest : public RestFixture {
     ASSERT_NE(handle, nullptr);
     const std::string bytes = HandleBytes(handle);
     AccountServer_DeleteError(handle);
-    EXPECT_EQ(bytes.find(kSecret), std::string::npos) << bytes;
+    EXPECT_THAT(bytes, Not(HasSubstr(kSecret)));
     for (const CapturedLine& line : Lines()) {
-      EXPECT_EQ(line.text.find(kSecret), std::string::npos) << line.text;
+      EXPECT_THAT(line.text, Not(HasSubstr(kSecret)));
     }
     for (const std::string& text : filterTexts_) {
-      EXPECT_EQ(text.find(kSecret), std::string::npos) << text;
+      EXPECT_THAT(text, Not(HasSubstr(kSecret)));
     }
   }
 

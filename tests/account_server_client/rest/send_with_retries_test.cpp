@@ -2,6 +2,7 @@
 // status error it receives, the log lines, and the pause between attempts.
 #include "rest/send_with_retries.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@ namespace RestTest {
 namespace {
 
 using FakeHttp::Reply;
+using ::testing::HasSubstr;
 
 constexpr char kUrl[] = "http://as.test/api/account_server/v2/tenants/t1";
 constexpr char kSignature[] =
@@ -92,8 +94,7 @@ class SendWithRetriesTest : public RestFixture {
     EXPECT_EQ(line.line, 178);
     EXPECT_EQ(line.function, kSignature);
     EXPECT_EQ(line.text.substr(0, start.size()), start);
-    EXPECT_NE(line.text.find("|\n| error 0x7e570001: connection refused"), std::string::npos)
-        << line.text;
+    EXPECT_THAT(line.text, HasSubstr("|\n| error 0x7e570001: connection refused"));
     EXPECT_EQ(line.text.back(), '\'');
   }
 };
@@ -218,9 +219,7 @@ TEST_F(SendWithRetriesTest, StatusMessagesAndCodes) {
     Tenant(retry);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].code, c.code);
-    EXPECT_NE(seen[0].message.find("Server response code: \"" + c.message + "\".\n"),
-              std::string::npos)
-        << seen[0].message;
+    EXPECT_THAT(seen[0].message, HasSubstr("Server response code: \"" + c.message + "\".\n"));
     EXPECT_EQ(seen[0].status, c.status);
   }
 }

@@ -1,6 +1,7 @@
 // Each failure of account-server-client as one line with its exit code, its hint,
 // its --verbose chain and its --json document: answers of the local account server
 // and scripted faults, TLS trust, unreachable servers and unreadable answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -16,6 +17,9 @@
 
 namespace CliTest {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // With --json a failure is one JSON document on standard error, nothing on standard
 // output; --quiet leaves its chain out.
@@ -42,7 +46,7 @@ TEST_F(CliAgainstServer, JsonFailuresAreOneDocumentOnStandardError) {
       ASSERT_EQ(error["chain"].size(), 2u) << result.err;
       EXPECT_EQ(error["chain"][0]["code"].asString(), "0x00040011");
       EXPECT_EQ(error["chain"][1]["code"].asString(), "0x0295002E");
-      EXPECT_TRUE(Contains(error["chain"][1]["message"].asString(), "response: 404"));
+      EXPECT_THAT(error["chain"][1]["message"].asString(), HasSubstr("response: 404"));
     }
   }
 }
@@ -232,7 +236,7 @@ TEST_F(CliAgainstServer, FailuresSayWhatHappenedInOneLine) {
         const size_t line = result.err.find("\n" + reported + "error 0x");
         ASSERT_NE(line, std::string::npos) << "no line with the chain after it:\n" << result.err;
         const std::string chain = result.err.substr(line);
-        for (const std::string& part : c.chain) EXPECT_TRUE(Contains(chain, part)) << chain;
+        for (const std::string& part : c.chain) EXPECT_THAT(chain, HasSubstr(part));
       } else {
         const Json::Value error = ParseJson(result.err)["error"];
         EXPECT_EQ(error["message"].asString(), c.line) << result.err;
@@ -245,9 +249,9 @@ TEST_F(CliAgainstServer, FailuresSayWhatHappenedInOneLine) {
         }
       }
       for (const char* secret : {"wrong-token-3141", "wrong-secret-1618"}) {
-        EXPECT_FALSE(Contains(result.err, secret)) << result.err;
+        EXPECT_THAT(result.err, Not(HasSubstr(secret)));
       }
-      EXPECT_FALSE(Contains(result.err, "could not be read")) << result.err;
+      EXPECT_THAT(result.err, Not(HasSubstr("could not be read")));
     }
   }
 }
@@ -343,7 +347,7 @@ TEST(CliFailure, UntrustedTlsServerIsUnavailableUntilItsCaIsGiven) {
               0u)
         << untrusted.err;
     EXPECT_EQ(std::count(untrusted.err.begin(), untrusted.err.end(), '\n'), 1) << untrusted.err;
-    EXPECT_EQ(Contains(untrusted.err, "; is --ca-file needed?\n"), c.hinted) << untrusted.err;
+    EXPECT_THAT(untrusted.err, HasSubstrIf(c.hinted, "; is --ca-file needed?\n")) << untrusted.err;
     arguments.push_back("--json");
     const Json::Value error = ParseJson(RunCli(arguments, environment).err)["error"];
     EXPECT_EQ(error["code"].asString(), "0x0310000C") << error;
@@ -388,7 +392,7 @@ TEST(CliFailure, AnswersThatCannotBeReadAreUnexpectedAnswers) {
     EXPECT_EQ(result.err, "account-server-client: " + c.line + "\n");
     const RunResult json = RunCli({"tenant", "--id", "t", "--json"}, environment);
     EXPECT_EQ(ParseJson(json.err)["error"]["code"].asString(), c.code) << json.err;
-    EXPECT_FALSE(Contains(result.err + json.err, "raw-token-1414")) << json.err;
+    EXPECT_THAT(result.err + json.err, Not(HasSubstr("raw-token-1414"))) << json.err;
   }
 }
 
@@ -411,7 +415,7 @@ TEST(CliFailure, AConnectionClosedAfterTheRequestSaysTheRequestWasNotRepeated) {
   EXPECT_EQ(result.err, "account-server-client: " + address +
                             " closed the connection after the request was sent, without an "
                             "answer; the request was not repeated\n");
-  EXPECT_FALSE(Contains(result.err, "raw-secret-1732")) << result.err;
+  EXPECT_THAT(result.err, Not(HasSubstr("raw-secret-1732")));
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 

@@ -11,6 +11,9 @@
 namespace CliTest {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 httplib::Client Control(const std::string& url) { return httplib::Client(url); }
 
 }  // namespace
@@ -18,8 +21,9 @@ httplib::Client Control(const std::string& url) { return httplib::Client(url); }
 std::unique_ptr<TestSupport::ChildProcess> CliAgainstServer::server_;
 std::string CliAgainstServer::url_;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
+::testing::Matcher<const std::string&> HasSubstrIf(bool expected, const std::string& part) {
+  if (expected) return HasSubstr(part);
+  return Not(HasSubstr(part));
 }
 
 std::string WriteTempFile(const std::string& name, const std::string& content) {
@@ -93,10 +97,10 @@ void CliAgainstServer::ExpectNoSecrets(const RunResult& result,
   std::vector<std::string> secrets = {kBearer, kAgentSecret, kServiceSecret};
   secrets.insert(secrets.end(), extraSecrets_.begin(), extraSecrets_.end());
   for (const std::string& secret : secrets) {
-    EXPECT_FALSE(Contains(result.err, secret)) << "a secret on stderr:\n" << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr(secret))) << "a secret on stderr:\n" << result.err;
     const bool mayPrint = std::find(allowed.begin(), allowed.end(), secret) != allowed.end();
     if (!mayPrint) {
-      EXPECT_FALSE(Contains(result.out, secret)) << "on stdout:\n" << result.out;
+      EXPECT_THAT(result.out, Not(HasSubstr(secret))) << "on stdout:\n" << result.out;
     }
   }
 }

@@ -4,6 +4,7 @@
 #ifndef TESTS_TOOLS_CLI_CLI_FIXTURE_H
 #define TESTS_TOOLS_CLI_CLI_FIXTURE_H
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -24,7 +25,9 @@ inline const std::string kBearer = "cli-seed-bearer-5Zq8w";
 inline const std::string kAgentSecret = "cli-seed-secret-Kx71p";
 inline const std::string kServiceSecret = "cli-seed-secret-Q2m0z";
 
-bool Contains(const std::string& text, const std::string& part);
+// HasSubstr(part) for a case that expects part in the text, its negation for one that
+// does not.
+::testing::Matcher<const std::string&> HasSubstrIf(bool expected, const std::string& part);
 
 std::string WriteTempFile(const std::string& name, const std::string& content);
 

@@ -1,5 +1,6 @@
 // What account-server-client prints for the objects it reads and the clients it
 // registers, as text and as JSON, and a result that cannot be written.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -12,6 +13,8 @@
 namespace CliTest {
 namespace {
 
+using ::testing::HasSubstr;
+
 TEST(CliOutput, AFailedWriteToStandardOutputFails) {
   for (const auto& arguments :
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
@@ -19,7 +22,7 @@ TEST(CliOutput, AFailedWriteToStandardOutputFails) {
     SCOPED_TRACE(arguments[0]);
     const RunResult result = TestSupport::Run(ASC_CLI_PATH, arguments, {}, {"", "/dev/full"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Contains(result.err, "cannot write to standard output")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("cannot write to standard output"));
   }
 }
 
@@ -178,8 +181,7 @@ TEST_F(CliAgainstServer, AResultThatCannotBeWrittenFails) {
       TestSupport::Run(ASC_CLI_PATH, {"tenant", "--id", "t-acme"},
                        {{"ASC_BASE_URL", url_}, {"ASC_ACCESS_TOKEN", kBearer}}, {"", "/dev/full"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(Contains(result.err, "cannot write to standard output: No space left on device"))
-      << result.err;
+  EXPECT_THAT(result.err, HasSubstr("cannot write to standard output: No space left on device"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // How secrets reach account-server-client: never on its command line; from standard
 // input with "-".
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,9 @@
 
 namespace CliTest {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(CliUsage, SecretsAreRefusedOnTheCommandLineWithoutEchoingThem) {
   const std::string secret = "do-not-echo-me-8812";
@@ -22,8 +26,8 @@ TEST(CliUsage, SecretsAreRefusedOnTheCommandLineWithoutEchoingThem) {
     SCOPED_TRACE(arguments[3]);
     const RunResult result = RunCli(arguments, {{"ASC_BASE_URL", "http://127.0.0.1:9"}});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(Contains(result.err, "never taken from the command line")) << result.err;
-    EXPECT_FALSE(Contains(result.err + result.out, secret));
+    EXPECT_THAT(result.err, HasSubstr("never taken from the command line"));
+    EXPECT_THAT(result.err + result.out, Not(HasSubstr(secret)));
   }
 }
 
@@ -62,7 +66,7 @@ TEST_F(CliAgainstServer, DashReadsTheSecretFromStandardInput) {
   const RunResult empty =
       RunCli({"tenant", "--id", "t-acme", "--access-token-file", "-"}, {{"ASC_BASE_URL", url_}});
   EXPECT_EQ(empty.exitCode, 2);
-  EXPECT_TRUE(Contains(empty.err, "standard input is empty")) << empty.err;
+  EXPECT_THAT(empty.err, HasSubstr("standard input is empty"));
 }
 
 }  // namespace

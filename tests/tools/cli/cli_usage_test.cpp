@@ -1,6 +1,7 @@
 // account-server-client's command line: the help of the program and of every
 // sub-command, the version, and the mistakes and bad values refused before anything
 // is sent.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,9 @@
 
 namespace CliTest {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
   const RunResult program = RunCli({"--help"});
@@ -27,15 +31,15 @@ TEST(CliHelp, ProgramAndEverySubCommandHaveHelp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    EXPECT_TRUE(Contains(program.out, std::string("  ") + c.command + " ")) << program.out;
+    EXPECT_THAT(program.out, HasSubstr(std::string(" ") + c.command + " "));
     for (const auto& arguments :
          {std::vector<std::string>{c.command, "--help"}, std::vector<std::string>{"-h", c.command},
           std::vector<std::string>{"help", c.command}}) {
       const RunResult help = RunCli(arguments);
       EXPECT_EQ(help.exitCode, 0) << help.err;
-      EXPECT_TRUE(Contains(help.out, std::string("Usage: account-server-client ") + c.command));
-      EXPECT_TRUE(Contains(help.out, c.option)) << help.out;
-      EXPECT_TRUE(Contains(help.out, "Exit codes:")) << help.out;
+      EXPECT_THAT(help.out, HasSubstr(std::string("Usage: account-server-client ") + c.command));
+      EXPECT_THAT(help.out, HasSubstr(c.option));
+      EXPECT_THAT(help.out, HasSubstr("Exit codes:"));
     }
   }
 }
@@ -54,15 +58,15 @@ TEST(CliHelp, VersionNamesTheProgramTheLibraryAndLibcurl) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const std::string version = ASC_PROJECT_VERSION;
   EXPECT_EQ(result.out.rfind("account-server-client " + version + "\n", 0), 0u) << result.out;
-  EXPECT_TRUE(Contains(result.out, "\nlibaccount_server_client " + version + "\n")) << result.out;
-  EXPECT_TRUE(Contains(result.out, "\nlibcurl/")) << result.out;
+  EXPECT_THAT(result.out, HasSubstr("\nlibaccount_server_client " + version + "\n"));
+  EXPECT_THAT(result.out, HasSubstr("\nlibcurl/"));
 }
 
 TEST(CliHelp, HelpListsEveryExitCode) {
   const RunResult result = RunCli({"--help"});
   for (const char* line : {"  3  authentication", "  4  not found", "  5  conflict",
                            "  6  server unavailable", "  7  an answer that is not as expected"}) {
-    EXPECT_TRUE(Contains(result.out, line)) << result.out;
+    EXPECT_THAT(result.out, HasSubstr(line));
   }
 }
 
@@ -127,7 +131,7 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
     SCOPED_TRACE(joined);
     const RunResult result = RunCli(c.arguments, c.environment);
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(c.says));
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
 }
@@ -194,8 +198,8 @@ TEST(CliUsage, BadInputIsRefusedBeforeSending) {
     environment.emplace("ASC_ACCESS_TOKEN", "t");
     const RunResult result = RunCli(arguments, environment);
     EXPECT_EQ(result.exitCode, 2) << result.err;
-    EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
-    EXPECT_FALSE(Contains(result.err, "pw@")) << "a refused URL is not repeated";
+    EXPECT_THAT(result.err, HasSubstr(c.says));
+    EXPECT_THAT(result.err, Not(HasSubstr("pw@"))) << "a refused URL is not repeated";
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
   // The TLS files of a good invocation pass the checks.
@@ -212,7 +216,7 @@ TEST(CliUsage, GoodUrlsPassTheChecks) {
     const RunResult result = RunCli({"tenant", "--id", "t", "--connect-timeout", "5", "--quiet"},
                                     {{"ASC_BASE_URL", url}, {"ASC_ACCESS_TOKEN", "t"}});
     EXPECT_NE(result.exitCode, 2) << result.err;
-    EXPECT_FALSE(Contains(result.err, "--help")) << result.err;
+    EXPECT_THAT(result.err, Not(HasSubstr("--help")));
   }
 }
 

@@ -1,5 +1,6 @@
 // What standard error holds by --verbose and --quiet: the library's lines, the
 // chain and the wire trace without secrets or bodies, and the retries logged.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -10,6 +11,9 @@
 
 namespace CliTest {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // By default a failure is one line; --verbose adds the chain, the library's lines and
 // the exchange; --quiet keeps the line alone; ASC_LOG_LEVEL and ASC_HTTP_TRACE set by
@@ -43,16 +47,15 @@ TEST_F(CliAgainstServer, VerboseAndQuietChooseWhatStandardErrorHolds) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const RunResult result = Run(arguments, c.environment);
     EXPECT_EQ(result.exitCode, 6) << result.err;
-    EXPECT_EQ(Contains(result.err, "account_server_client 2 "), c.libraryLines) << result.err;
-    EXPECT_EQ(Contains(result.err, "Reattempts are over"), c.libraryLines) << result.err;
-    EXPECT_EQ(Contains(result.err, "caused by 0x0310000D"), c.chain) << result.err;
-    EXPECT_EQ(Contains(result.err, "\n> GET /api/account_server/v2/tenants/t-acme HTTP/1.1\n"),
-              c.trace)
-        << result.err;
+    EXPECT_THAT(result.err, HasSubstrIf(c.libraryLines, "account_server_client 2 "));
+    EXPECT_THAT(result.err, HasSubstrIf(c.libraryLines, "Reattempts are over"));
+    EXPECT_THAT(result.err, HasSubstrIf(c.chain, "caused by 0x0310000D"));
+    EXPECT_THAT(result.err,
+                HasSubstrIf(c.trace, "\n> GET /api/account_server/v2/tenants/t-acme HTTP/1.1\n"));
     if (!c.libraryLines && !c.chain && !c.trace) {
       EXPECT_EQ(result.err, line);
     } else {
-      EXPECT_TRUE(Contains("\n" + result.err, "\n" + line)) << result.err;
+      EXPECT_THAT("\n" + result.err, HasSubstr("\n" + line)) << result.err;
     }
   }
 }
@@ -69,19 +72,19 @@ TEST_F(CliAgainstServer, VerboseShowsTheExchangeWithoutSecretsOrBodies) {
        {std::string("> GET /api/account_server/v2/tenants/t-acme HTTP/1.1\n"), host,
         std::string("> Authorization: Bearer [redacted]\n"), std::string("< HTTP/1.1 200 OK\n"),
         std::string("< Content-Type: application/json\n")}) {
-    EXPECT_TRUE(Contains(tenant.err, line)) << "no " << line << "in:\n" << tenant.err;
+    EXPECT_THAT(tenant.err, HasSubstr(line)) << "no " << line << "in:\n" << tenant.err;
   }
-  EXPECT_TRUE(Contains("\n" + tenant.err, "\n* ")) << tenant.err;
-  EXPECT_FALSE(Contains(tenant.err, "Acme Corp")) << "an answer body:\n" << tenant.err;
+  EXPECT_THAT("\n" + tenant.err, HasSubstr("\n* ")) << tenant.err;
+  EXPECT_THAT(tenant.err, Not(HasSubstr("Acme Corp"))) << "an answer body:\n" << tenant.err;
 
   const RunResult token = Run({"token", "--client-id", "agent-1", "--verbose"},
                               {{"ASC_CLIENT_SECRET", kAgentSecret}}, {});
   ASSERT_EQ(token.exitCode, 0) << token.err;
-  EXPECT_TRUE(Contains(token.err, "> POST /idp/token HTTP/1.1\n")) << token.err;
-  EXPECT_TRUE(Contains(token.err, "< HTTP/1.1 200 OK\n")) << token.err;
-  EXPECT_FALSE(Contains(token.err, "grant_type")) << "the token form:\n" << token.err;
-  EXPECT_FALSE(Contains(token.err, "access_token")) << "the answer:\n" << token.err;
-  EXPECT_FALSE(Contains(token.err, token.out.substr(0, token.out.size() - 1))) << token.err;
+  EXPECT_THAT(token.err, HasSubstr("> POST /idp/token HTTP/1.1\n"));
+  EXPECT_THAT(token.err, HasSubstr("< HTTP/1.1 200 OK\n"));
+  EXPECT_THAT(token.err, Not(HasSubstr("grant_type"))) << "the token form:\n" << token.err;
+  EXPECT_THAT(token.err, Not(HasSubstr("access_token"))) << "the answer:\n" << token.err;
+  EXPECT_THAT(token.err, Not(HasSubstr(token.out.substr(0, token.out.size() - 1))));
 
   const Environment authorization = {{"ASC_AUTHORIZATION", "Bearer " + kBearer}};
   const RunResult registered = Run({"register", "--client-id", "cli-traced-client", "--tenant-id",
@@ -92,9 +95,8 @@ TEST_F(CliAgainstServer, VerboseShowsTheExchangeWithoutSecretsOrBodies) {
   extraSecrets_ = {credentials["client_secret"].asString(),
                    credentials["registration_access_token"].asString()};
   ExpectNoSecrets(registered, extraSecrets_);
-  EXPECT_TRUE(Contains(registered.err, "> POST /api/account_server/v2/clients HTTP/1.1\n"))
-      << registered.err;
-  EXPECT_TRUE(Contains(registered.err, "> Authorization: Bearer [redacted]\n")) << registered.err;
+  EXPECT_THAT(registered.err, HasSubstr("> POST /api/account_server/v2/clients HTTP/1.1\n"));
+  EXPECT_THAT(registered.err, HasSubstr("> Authorization: Bearer [redacted]\n"));
   EXPECT_EQ(Run({"unregister", "--client-id", "cli-traced-client"}, authorization).exitCode, 0);
 }
 
@@ -126,7 +128,7 @@ TEST_F(CliAgainstServer, RetriesByThePolicyAndLogsEachStep) {
     EXPECT_EQ(RequestCount(path) - before, c.requests);
     if (c.requests > 1) {
       // The library's log line of the retry, through liblogging to stderr.
-      EXPECT_TRUE(Contains(result.err, "account_server_client")) << result.err;
+      EXPECT_THAT(result.err, HasSubstr("account_server_client"));
       EXPECT_EQ(result.out, "name: Acme Corp\nparent_id: t-root\n");
     }
   }
