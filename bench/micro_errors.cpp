@@ -73,7 +73,7 @@ BENCHMARK(BM_ErrorMakeAndReleaseChain);
 void BM_ToExportedErrorThreeRecords(benchmark::State& state) {
   const Common::Error chain = ThreeRecordChain();
   for (auto _ : state) {
-    AccountServer_Error* handle = Common::ToExportedError(chain);
+    AccountServer_Error* handle = AccountServer::ToExportedError(chain);
     benchmark::DoNotOptimize(handle);
     AccountServer_DeleteError(handle);
   }

@@ -13,15 +13,15 @@ namespace {
 
 const std::string kTenantUrl = "http://127.0.0.1:8080/api/account_server/v2/tenants/tenant-1";
 
-const Http::HeaderMap& TenantHeaders() {
-  static const Http::HeaderMap headers = {{"Authorization", "Bearer bench-access-token"},
-                                          {"X-Requested-With", "XMLHttpRequest"}};
+const AccountServer::HeaderMap& TenantHeaders() {
+  static const AccountServer::HeaderMap headers = {{"Authorization", "Bearer bench-access-token"},
+                                                   {"X-Requested-With", "XMLHttpRequest"}};
   return headers;
 }
 
 void BM_UrlParse(benchmark::State& state) {
   for (auto _ : state) {
-    Http::SimpleUri uri(kTenantUrl);
+    AccountServer::SimpleUri uri(kTenantUrl);
     benchmark::DoNotOptimize(uri);
   }
 }
@@ -32,7 +32,7 @@ void BM_UrlParseWithQuery(benchmark::State& state) {
       "https://accounts.example.test:8443/api/account_server/v2/"
       "clients/c1?expand=data&fields=tenant_id,hostname";
   for (auto _ : state) {
-    Http::SimpleUri uri(url);
+    AccountServer::SimpleUri uri(url);
     benchmark::DoNotOptimize(uri);
   }
 }
@@ -40,7 +40,7 @@ BENCHMARK(BM_UrlParseWithQuery);
 
 void BM_TenantRequestBuild(benchmark::State& state) {
   for (auto _ : state) {
-    Http::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
+    AccountServer::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
     benchmark::DoNotOptimize(request);
   }
 }
@@ -48,17 +48,18 @@ BENCHMARK(BM_TenantRequestBuild);
 
 // Every attempt sends a copy of the request.
 void BM_TenantRequestCopy(benchmark::State& state) {
-  const Http::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
+  const AccountServer::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
   for (auto _ : state) {
-    auto copy = std::make_unique<Http::SimpleRequest>(static_cast<const Http::Request&>(request));
+    auto copy =
+        std::make_unique<AccountServer::SimpleRequest>(static_cast<const Http::Request&>(request));
     benchmark::DoNotOptimize(copy);
   }
 }
 BENCHMARK(BM_TenantRequestCopy);
 
 void BM_FormatRequest(benchmark::State& state) {
-  const Http::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
-  for (auto _ : state) benchmark::DoNotOptimize(Http::FormatRequest(request));
+  const AccountServer::SimpleRequest request(kTenantUrl, Http::Method::Get, TenantHeaders());
+  for (auto _ : state) benchmark::DoNotOptimize(AccountServer::FormatRequest(request));
 }
 BENCHMARK(BM_FormatRequest);
 

@@ -25,7 +25,7 @@ std::vector<uint8_t> SerializedErrorOfSize(uint32_t size) {
   for (;;) {
     Common::Error chain(Bench::kMicroTag, 0x02950004, message);
     chain.SetCause(Common::Error(Bench::kMicroTag, 0x00040014));
-    AccountServer_Error* handle = Common::ToExportedError(chain);
+    AccountServer_Error* handle = AccountServer::ToExportedError(chain);
     std::vector<uint8_t> bytes(handle->data, handle->data + handle->size);
     AccountServer_DeleteError(handle);
     if (bytes.size() >= size) return bytes;
@@ -50,7 +50,7 @@ void BM_ImportHttpError512(benchmark::State& state) {
       next = 0;
       state.ResumeTiming();
     }
-    Common::Error imported = Common::ImportHttpError(handles[next++]);
+    Common::Error imported = AccountServer::ImportHttpError(handles[next++]);
     benchmark::DoNotOptimize(imported);
   }
   for (; next < handles.size(); ++next) HTTP_DeleteError(handles[next]);
@@ -64,7 +64,7 @@ void BM_ParseJsonTenantAnswer(benchmark::State& state) {
   for (auto _ : state) {
     Json::Value root;
     benchmark::DoNotOptimize(
-        RestApi::ReadJsonAnswer(response, RestApi::BodyInMessage::kQuote, root));
+        AccountServer::ReadJsonAnswer(response, AccountServer::BodyInMessage::kQuote, root));
     benchmark::DoNotOptimize(root);
   }
 }

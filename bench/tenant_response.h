@@ -24,8 +24,8 @@ class TenantResponse : public Http::Response {
   Http::Body* GetBody() const override { return &body_; }
 
  private:
-  Http::StdMapHeaders headers_;
-  mutable Http::StringBody body_;
+  AccountServer::StdMapHeaders headers_;
+  mutable AccountServer::StringBody body_;
 };
 
 }  // namespace Bench

@@ -71,7 +71,7 @@ bool IsPrefixOf(const Common::Error& chain, const AccountServer::DecodedError& d
 // Imports bytes through a handle of ours and checks how the handle was used.
 Common::Error Import(std::vector<uint8_t> bytes) {
   HTTP_Error handle{std::move(bytes)};
-  Common::Error error = Common::ImportHttpError(&handle);
+  Common::Error error = AccountServer::ImportHttpError(&handle);
   Check(handle.deleteCalls == 1, "the handle is freed exactly once");
   Check(handle.serializeCalls == 1 || handle.serializeCalls == 2,
         "the bytes are read with one call, or two when they are long");
@@ -80,7 +80,7 @@ Common::Error Import(std::vector<uint8_t> bytes) {
 
 std::vector<uint8_t> Export(const Common::Error& error) {
   std::unique_ptr<AccountServer_Error, decltype(&AccountServer_DeleteError)> handle(
-      Common::ToExportedError(error), &AccountServer_DeleteError);
+      AccountServer::ToExportedError(error), &AccountServer_DeleteError);
   Check(handle != nullptr, "a failure exports as a handle");
   Check(handle->size > 0 && handle->data[0] == AccountServer::kErrorFormatVersion,
         "exported bytes start with the version");

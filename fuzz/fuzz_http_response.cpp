@@ -144,7 +144,7 @@ void CheckResponse(const Http::Response& response, size_t sentBytes) {
 
 void CheckFailure(const Common::Error& error) {
   std::unique_ptr<AccountServer_Error, decltype(&AccountServer_DeleteError)> handle(
-      Common::ToExportedError(error), &AccountServer_DeleteError);
+      AccountServer::ToExportedError(error), &AccountServer_DeleteError);
   Check(handle != nullptr, "a failure exports as a handle");
   Check(AccountServer::DecodeError(handle.get()).complete, "a failure's bytes decode completely");
 }
@@ -152,8 +152,8 @@ void CheckFailure(const Common::Error& error) {
 // Sends one request and checks how libhttp handles reply as the server's bytes.
 void Exchange(const std::string& reply) {
   Server().SetReply(reply);
-  std::unique_ptr<Http::Request> request = std::make_unique<Http::SimpleRequest>(
-      url, Http::Method::Get, Http::HeaderMap{{"Connection", "close"}});
+  std::unique_ptr<Http::Request> request = std::make_unique<AccountServer::SimpleRequest>(
+      url, Http::Method::Get, AccountServer::HeaderMap{{"Connection", "close"}});
   std::unique_ptr<Http::Response> response;
   CountingHandler handler;
   std::shared_ptr<Http::Async::Job> job = session->Send(request, response, handler);

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Json::Value root(kUntouched);
   const Common::Error error =
-      RestApi::ReadJsonAnswer(response, RestApi::BodyInMessage::kQuote, root);
+      AccountServer::ReadJsonAnswer(response, AccountServer::BodyInMessage::kQuote, root);
   const bool parsed = !error.IsFailure();
   if (parsed) {
     CheckAnswer(root);

@@ -1,4 +1,4 @@
-// Fuzzes the URL parser of Http::SimpleUri with the input as URL text.
+// Fuzzes the URL parser of AccountServer::SimpleUri with the input as URL text.
 // Properties: every part is a substring of the input and sits where the parsing
 // rules put it (the scheme before "://", the query after the first "?", a path from
 // a "/", a host after the authority's last "@", without "/" or "@", with ":" only
@@ -42,7 +42,7 @@ bool ColonsOnlyInBrackets(const std::string& host) {
   return host[0] == '[' && close != std::string::npos && host.find(':', close) == std::string::npos;
 }
 
-void CheckAuthority(const std::string& url, const Http::SimpleUri& uri) {
+void CheckAuthority(const std::string& url, const AccountServer::SimpleUri& uri) {
   const std::string authority = AuthorityOf(url);
   const size_t at = authority.rfind('@');
   Check(uri.HasUserInfo() == (at != std::string::npos),
@@ -69,7 +69,7 @@ void CheckAuthority(const std::string& url, const Http::SimpleUri& uri) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string url(reinterpret_cast<const char*>(data), size);
-  Http::SimpleUri uri(url);
+  AccountServer::SimpleUri uri(url);
 
   const std::string scheme = uri.GetScheme();
   const Http::UriAuthority authority = uri.GetAuthority();
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckAuthority(url, uri);
 
   uri.SetFragment("f");
-  Http::SimpleUri copy(static_cast<const Http::Uri&>(uri));
+  AccountServer::SimpleUri copy(static_cast<const Http::Uri&>(uri));
   const Http::UriAuthority copied = copy.GetAuthority();
   Check(copy.GetScheme() == scheme && copied.host == authority.host &&
             copied.port == authority.port && copy.GetPath().path == path.path &&

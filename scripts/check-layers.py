@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when a folder includes from a folder that includes it, or when a layer of the
-library includes from a layer above it (docs/internals.md, "The layers").
+"""Fails when a folder includes from a folder that includes it, when a layer of the
+library includes from a layer above it, or when a file opens a top-level namespace that
+its folder does not use (docs/internals.md, "The layers" and "Namespaces").
 
     scripts/check-layers.py
 """
@@ -17,6 +18,39 @@ SEARCH = [LIBRARY, "src/http/include/", "src/logging/include/", "src/", "include
           "src/http/"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
+# The top-level namespaces a folder's files may open, by folder; a folder without an entry
+# takes its parent's. Anonymous namespaces are always allowed. A test folder's helpers
+# live in <Folder>Test, named after the folder (tests/http: HttpTest).
+NAMESPACES = {
+    "include/account_server": {"AccountServer", "Common", "Http"},
+    LIBRARY + "diagnostics": {"Common"},
+    LIBRARY + "errors": {"Common"},
+    LIBRARY + "posix": {"Common"},
+    LIBRARY + "http_objects": {"AccountServer"},
+    LIBRARY + "rest": {"AccountServer"},
+    LIBRARY + "api": {"AccountServer"},
+    LIBRARY.rstrip("/"): {"AccountServer"},
+    "src/http": {"Http"},
+    "src/c_client": {"AscC"},
+    "src/logging": {"Logging"},
+    # logging.h only declares the public error class it passes on.
+    "src/logging/include/logging": {"Common"},
+    "src/lx_supp": {"Common"},
+    "src/shared": {"Common", "ErrorFormat", "Http", "RecordBlock", "Text"},
+    "tools/cli": {"Cli"},
+    "tools/local_server": {"LocalServer"},
+    "tests": {"{Folder}Test"},
+    "tests/support": {"TestSupport"},
+    "tests/account_server_client/fake_http": {"FakeHttp"},
+    "bench": {"Bench"},
+    "fuzz": {"Fuzz"},
+    "examples": set(),
+}
+# Comments and literals, skipped so that their braces and words do not count.
+LEXEME = re.compile(r'//[^\n]*|/\*.*?\*/|R"([^(\s"]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"'
+                    r"|'(?:\\.|[^'\\\n])+'", re.S)
+OPENING = re.compile(r'\bnamespace\s+(\w+)?(?:::\w+)*\s*\{|[{}]')
+
 
 def resolve(including, name):
     for base in [os.path.dirname(including) + "/"] + SEARCH:
@@ -26,19 +60,23 @@ def resolve(including, name):
     return None
 
 
-def folder_edges():
-    edges = collections.defaultdict(set)
+def sources():
     for top in ["include", "src", "tools", "tests", "bench", "fuzz", "examples"]:
         for folder, _, names in os.walk(top):
-            for name in names:
-                if not name.endswith((".h", ".cpp")):
-                    continue
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8", errors="replace") as source:
-                    for match in INCLUDE.finditer(source.read()):
-                        target = resolve(path, match.group(1))
-                        if target and os.path.dirname(target) != folder:
-                            edges[folder].add((os.path.dirname(target), path, match.group(1)))
+            for name in sorted(names):
+                if name.endswith((".h", ".cpp", ".c")):
+                    path = os.path.join(folder, name)
+                    with open(path, encoding="utf-8", errors="replace") as source:
+                        yield folder, path, source.read()
+
+
+def folder_edges():
+    edges = collections.defaultdict(set)
+    for folder, path, text in sources():
+        for match in INCLUDE.finditer(text):
+            target = resolve(path, match.group(1))
+            if target and os.path.dirname(target) != folder:
+                edges[folder].add((os.path.dirname(target), path, match.group(1)))
     return edges
 
 
@@ -61,10 +99,49 @@ def layer_of(folder):
     return None
 
 
+def top_level_namespaces(text):
+    """The names of the namespaces the text opens at file scope ("" for anonymous)."""
+    depth, found = 0, []
+    for match in OPENING.finditer(LEXEME.sub(" ", text)):
+        if match.group(0) == "}":
+            depth = max(depth - 1, 0)
+            continue
+        if match.group(0) != "{" and depth == 0:
+            found.append(match.group(1) or "")
+        depth += 1
+    return found
+
+
+def allowed_namespaces(folder):
+    """The folder's entry in NAMESPACES, or its nearest parent's; None without one."""
+    key = folder
+    while key not in NAMESPACES and "/" in key:
+        key = key.rsplit("/", 1)[0]
+    allowed = NAMESPACES.get(key)
+    if allowed is None:
+        return None
+    camel = "".join(part.capitalize() for part in os.path.basename(folder).split("_"))
+    return {name.replace("{Folder}", camel) for name in allowed}
+
+
+def namespace_faults():
+    faults = []
+    for folder, path, text in sources():
+        allowed = allowed_namespaces(folder)
+        if allowed is None:
+            faults.append("%s: no namespace rule for %s (NAMESPACES in this script)" %
+                          (path, folder))
+            continue
+        for name in sorted(set(top_level_namespaces(text)) - allowed - {""}):
+            faults.append("%s opens namespace %s; %s uses %s" %
+                          (path, name, folder, ", ".join(sorted(allowed)) or "only anonymous ones"))
+    return faults
+
+
 def main():
     os.chdir(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     edges = folder_edges()
-    faults = []
+    faults = namespace_faults()
     for folder, targets in sorted(edges.items()):
         for target, path, name in sorted(targets):
             if reaches(edges, target, folder):

@@ -90,7 +90,7 @@ class LoggingEnvironmentDeathTest : public testing::Test {
 
   static std::string SharedPath(const std::string& stem) {
     const char* inherited = std::getenv("ASC_TEST_LOG_PATH");
-    const std::string path = inherited != nullptr ? inherited : CoreTest::TemporaryPath(stem);
+    const std::string path = inherited != nullptr ? inherited : TestSupport::TemporaryPath(stem);
     setenv("ASC_TEST_LOG_PATH", path.c_str(), 1);
     return path;
   }
@@ -137,7 +137,7 @@ TEST_F(LoggingEnvironmentDeathTest, FileAndLevelVariables) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), LinesMatch({}));
-  const std::vector<std::string> lines = SplitLines(CoreTest::ReadFile(path));
+  const std::vector<std::string> lines = SplitLines(TestSupport::ReadFile(path));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(kTime + " m 4 f:2 g: kept"))) << lines[0];
   unlink(path.c_str());
@@ -163,7 +163,7 @@ TEST_F(LoggingEnvironmentDeathTest, ConcurrentLinesStayWhole) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), LinesMatch({}));
-  const std::vector<std::string> lines = SplitLines(CoreTest::ReadFile(path));
+  const std::vector<std::string> lines = SplitLines(TestSupport::ReadFile(path));
   ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines));
   const std::regex whole(kTime + " m 2 f:([0-7]) g: ([a-h])\\2{299}");
   for (const std::string& line : lines) {

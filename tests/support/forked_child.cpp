@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace CoreTest {
+namespace TestSupport {
 namespace {
 
 int CreateCaptureFile(std::string* path) {
@@ -87,4 +87,4 @@ std::string TemporaryPath(const std::string& stem) {
          std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" + stem;
 }
 
-}  // namespace CoreTest
+}  // namespace TestSupport

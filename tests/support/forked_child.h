@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace CoreTest {
+namespace TestSupport {
 
 struct ChildResult {
   int status = 0;      // as waitpid reports it
@@ -31,6 +31,6 @@ std::string ReadFile(const std::string& path);
 // A fresh path in the temporary directory (nothing is created).
 std::string TemporaryPath(const std::string& stem);
 
-}  // namespace CoreTest
+}  // namespace TestSupport
 
 #endif  // TESTS_SUPPORT_FORKED_CHILD_H

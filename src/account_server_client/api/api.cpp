@@ -15,7 +15,7 @@ namespace AccountServer {
 namespace {
 
 // Its destructor at unload destroys an instance the host never uninitialized.
-std::unique_ptr<Http::Client::Instance> g_Instance;
+std::unique_ptr<AccountServer::Instance> g_Instance;
 
 // Run and Stop each change libhttp's state and the retry pauses' together, so that
 // a Run and a Stop racing cannot leave pauses stopped under a running client.
@@ -30,7 +30,7 @@ Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
 
 }  // namespace
 
-Http::Client::Instance* GlobalInstance() { return g_Instance.get(); }
+AccountServer::Instance* GlobalInstance() { return g_Instance.get(); }
 
 Common::Error NotInitialized(const Common::LineTag& tag) {
   return Common::Error(tag, ErrorCodes::kNotInitialized, "Not initialized.");
@@ -65,7 +65,7 @@ using AccountServer::g_Instance;
 ACCOUNT_SERVER_API void AccountServer_Client_Initialize(const Http::Client::Settings* settings) {
   if (settings == nullptr || g_Instance) return;
   const Http::Client::Settings local = AccountServer::CopySettings(*settings);
-  g_Instance = Http::Client::CreateInitializedInstance(local);
+  g_Instance = AccountServer::CreateInitializedInstance(local);
 }
 
 // Uninitialize stops the client, so the pauses end as after a Stop.
@@ -75,9 +75,9 @@ ACCOUNT_SERVER_API void AccountServer_Client_Uninitialize() {
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Run() {
-  return Common::ToExportedError(AccountServer::RunClient());
+  return AccountServer::ToExportedError(AccountServer::RunClient());
 }
 
 ACCOUNT_SERVER_API AccountServer_Error* AccountServer_Client_Stop() {
-  return Common::ToExportedError(AccountServer::StopClient());
+  return AccountServer::ToExportedError(AccountServer::StopClient());
 }

@@ -8,7 +8,7 @@
 namespace AccountServer {
 
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
-  if (!Http::SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
+  if (!AccountServer::SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
   return Common::Error(tag, ErrorCodes::kBaseUrlHasUserInfo,
                        "The base URL holds user information (a name or password before \"@\"); "
                        "the request was not sent.");

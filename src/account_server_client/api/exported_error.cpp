@@ -8,11 +8,11 @@
 #include "errors/dynamic_buffer.h"
 #include "shared/serialized_error_writer.h"
 
-namespace Common {
+namespace AccountServer {
 
-AccountServer_Error* ToExportedError(const Error& error) {
+AccountServer_Error* ToExportedError(const Common::Error& error) {
   if (error.GetCode() == 0) return nullptr;
-  DynamicBuffer bytes;
+  Common::DynamicBuffer bytes;
   ErrorFormat::WriteSerializedError(error, bytes);
   auto handle = std::make_unique<AccountServer_Error>();
   handle->size = bytes.Size();
@@ -20,4 +20,4 @@ AccountServer_Error* ToExportedError(const Error& error) {
   return handle.release();
 }
 
-}  // namespace Common
+}  // namespace AccountServer

@@ -5,12 +5,12 @@
 #include "account_server/client.h"
 #include "account_server/error.h"
 
-namespace Common {
+namespace AccountServer {
 
 // Null for success; otherwise a new handle holding the serialized chain, owned by
 // the caller. Throws std::bad_alloc when memory runs out (nothing is leaked).
-AccountServer_Error* ToExportedError(const Error& error);
+AccountServer_Error* ToExportedError(const Common::Error& error);
 
-}  // namespace Common
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_API_EXPORTED_ERROR_H

@@ -11,7 +11,7 @@ namespace AccountServer {
 
 // Null before Initialize and after Uninitialize. Read without a lock: the host
 // serializes Initialize and Uninitialize with every other call.
-Http::Client::Instance* GlobalInstance();
+AccountServer::Instance* GlobalInstance();
 
 // "Not initialized." raised at tag.
 Common::Error NotInitialized(const Common::LineTag& tag);

@@ -10,13 +10,13 @@
 #include "api/exported_error.h"
 #include "api/global_instance.h"
 #include "http_objects/client_instance.h"
-#include "rest/rest_api_impl.h"
+#include "rest/operation_bodies.h"
 #include "sites.h"
 
 namespace {
 
 namespace Sites = AccountServer::Sites;
-using Http::Client::RequestSession;
+using AccountServer::RequestSession;
 using SessionHolder = std::unique_ptr<RequestSession>;
 
 // No session outlives the call: the body may destroy it early, the holder destroys
@@ -26,7 +26,7 @@ template <typename Body>
 AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string& baseUrl,
                                   const Http::Client::SessionSettings& settings, Body&& body) {
   Common::Error error;
-  Http::Client::Instance* instance = AccountServer::GlobalInstance();
+  AccountServer::Instance* instance = AccountServer::GlobalInstance();
   if (instance == nullptr) {
     error = AccountServer::NotInitialized(tag);
   } else {
@@ -36,7 +36,7 @@ AccountServer_Error* RunOperation(const Common::LineTag& tag, const std::string&
       error = body(session);
     }
   }
-  return Common::ToExportedError(error);
+  return AccountServer::ToExportedError(error);
 }
 
 template <typename Body>

@@ -10,16 +10,13 @@ namespace Common {
 // Constant-initialized, so assertions during other files' start-up reach it too.
 AssertionEventHook g_AssertionEventHook = &TraceEvent;
 
-}  // namespace Common
-
-namespace Logging {
 namespace {
 
 // Registered by its constructor at load, unregistered by its destructor at unload.
-Bind g_Bind;
+LoggingBind g_Bind;
 
 }  // namespace
 
-Bind& ModuleBind() { return g_Bind; }
+LoggingBind& ModuleBind() { return g_Bind; }
 
-}  // namespace Logging
+}  // namespace Common

@@ -8,7 +8,7 @@
 #include "http_objects/block_chain_body.h"
 #include "sites.h"
 
-namespace Http {
+namespace AccountServer {
 namespace {
 
 // The cancelled-write error: code 1, raised in Cancel.
@@ -20,12 +20,12 @@ std::shared_ptr<const uint8_t> NewBytes(uint32_t size, uint8_t** writable) {
   return std::shared_ptr<const uint8_t>(bytes, std::default_delete<const uint8_t[]>());
 }
 
-class WriteJob : public Async::Job,
+class WriteJob : public Http::Async::Job,
                  public std::enable_shared_from_this<WriteJob>,
-                 public Streams::AsyncWriteHandler {
+                 public Http::Streams::AsyncWriteHandler {
  public:
-  WriteJob(const BlockList& blocks, Streams::AsyncOutputStream& stream,
-           Async::ActionHandler& handler)
+  WriteJob(const Http::BlockList& blocks, Http::Streams::AsyncOutputStream& stream,
+           Http::Async::ActionHandler& handler)
       : blocks_(blocks), stream_(stream), handler_(handler) {}
 
   void Start() {
@@ -34,7 +34,8 @@ class WriteJob : public Async::Job,
       return;
     }
     // The stream's reference keeps the job alive while it writes.
-    stream_.WriteAsync(blocks_, std::shared_ptr<Streams::AsyncWriteHandler>(shared_from_this()));
+    stream_.WriteAsync(blocks_,
+                       std::shared_ptr<Http::Streams::AsyncWriteHandler>(shared_from_this()));
   }
 
   // The handler learns of the end from the stream, through OnWriteComplete. Cancel
@@ -47,9 +48,9 @@ class WriteJob : public Async::Job,
   void OnWriteComplete(const Common::Error& error) override { handler_.OnComplete(error); }
 
  private:
-  const BlockList blocks_;
-  Streams::AsyncOutputStream& stream_;
-  Async::ActionHandler& handler_;
+  const Http::BlockList blocks_;
+  Http::Streams::AsyncOutputStream& stream_;
+  Http::Async::ActionHandler& handler_;
 };
 
 }  // namespace
@@ -64,7 +65,7 @@ const uint8_t* BlockChainBody::Data(uint32_t n) const {
   if (!joined_) {
     uint8_t* out = nullptr;
     joined_ = NewBytes(total, &out);
-    for (const Block& block : blocks_) {
+    for (const Http::Block& block : blocks_) {
       if (block.size != 0) std::memcpy(out, block.data.get(), block.size);
       out += block.size;
     }
@@ -74,20 +75,20 @@ const uint8_t* BlockChainBody::Data(uint32_t n) const {
 
 uint32_t BlockChainBody::Size() const {
   uint32_t total = 0;
-  for (const Block& block : blocks_) total += block.size;
+  for (const Http::Block& block : blocks_) total += block.size;
   return total;
 }
 
-std::shared_ptr<Async::Job> BlockChainBody::AsyncWrite(Streams::AsyncOutputStream& stream,
-                                                       Async::ActionHandler& handler) {
+std::shared_ptr<Http::Async::Job> BlockChainBody::AsyncWrite(
+    Http::Streams::AsyncOutputStream& stream, Http::Async::ActionHandler& handler) {
   auto job = std::make_shared<WriteJob>(blocks_, stream, handler);
   job->Start();
   return job;
 }
 
 namespace {
-Block CopyOf(const std::string& text) {
-  Block block;
+Http::Block CopyOf(const std::string& text) {
+  Http::Block block;
   uint8_t* bytes = nullptr;
   block.data = NewBytes(static_cast<uint32_t>(text.size()), &bytes);
   if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
@@ -98,7 +99,7 @@ Block CopyOf(const std::string& text) {
 
 StringBody::StringBody(const std::string& text) : BlockBody(CopyOf(text)) {}
 
-std::string BodyToText(const Body& body) {
+std::string BodyToText(const Http::Body& body) {
   if (!body.IsBuffered()) return std::string();
   const uint8_t* data = body.Data(std::numeric_limits<uint32_t>::max());
   const uint32_t size = body.Size();
@@ -106,4 +107,4 @@ std::string BodyToText(const Body& body) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-}  // namespace Http
+}  // namespace AccountServer

@@ -10,12 +10,12 @@
 
 #include "http/body.h"
 
-namespace Http {
+namespace AccountServer {
 
-class BlockChainBody : public Body {
+class BlockChainBody : public Http::Body {
  public:
   BlockChainBody() = default;
-  explicit BlockChainBody(const BlockList& blocks) : blocks_(blocks) {}
+  explicit BlockChainBody(const Http::BlockList& blocks) : blocks_(blocks) {}
 
   // Always true: the blocks are in memory.
   bool IsBuffered() const override;
@@ -25,20 +25,20 @@ class BlockChainBody : public Body {
   uint32_t Size() const override;
   // Writes the blocks (shared, not copied) in one WriteAsync; an empty chain
   // completes handler before returning without touching stream.
-  std::shared_ptr<Async::Job> AsyncWrite(Streams::AsyncOutputStream& stream,
-                                         Async::ActionHandler& handler) override;
+  std::shared_ptr<Http::Async::Job> AsyncWrite(Http::Streams::AsyncOutputStream& stream,
+                                               Http::Async::ActionHandler& handler) override;
 
-  const BlockList& GetBlocks() const { return blocks_; }
+  const Http::BlockList& GetBlocks() const { return blocks_; }
 
  private:
-  BlockList blocks_;
+  Http::BlockList blocks_;
   mutable std::shared_ptr<const uint8_t> joined_;
 };
 
 // A chain of exactly one block.
 class BlockBody : public BlockChainBody {
  public:
-  explicit BlockBody(const Block& block) : BlockChainBody(BlockList{block}) {}
+  explicit BlockBody(const Http::Block& block) : BlockChainBody(Http::BlockList{block}) {}
 };
 
 // One block holding a copy of text's bytes (an empty text gives one empty block).
@@ -48,8 +48,8 @@ class StringBody : public BlockBody {
 };
 
 // The bytes of a buffered body as they are; empty for an unbuffered or empty body.
-std::string BodyToText(const Body& body);
+std::string BodyToText(const Http::Body& body);
 
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_BLOCK_CHAIN_BODY_H

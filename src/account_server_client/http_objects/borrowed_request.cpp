@@ -3,7 +3,7 @@
 
 #include "http_objects/block_chain_body.h"
 
-namespace Http {
+namespace AccountServer {
 
 SimpleRequest& BorrowedRequest::Own() const {
   if (!copy_) copy_ = std::make_unique<SimpleRequest>(source_);
@@ -12,11 +12,11 @@ SimpleRequest& BorrowedRequest::Own() const {
 
 // A chain body's write leaves its blocks as they are and sends the bytes the copy's
 // borrowed block would; any other body is written through the copy.
-Body& BorrowedRequest::GetBody() const {
+Http::Body& BorrowedRequest::GetBody() const {
   if (copy_) return copy_->GetBody();
-  Body& body = source_.GetBody();
+  Http::Body& body = source_.GetBody();
   if (dynamic_cast<BlockChainBody*>(&body) != nullptr) return body;
   return Own().GetBody();
 }
 
-}  // namespace Http
+}  // namespace AccountServer

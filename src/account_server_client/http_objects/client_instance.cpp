@@ -7,8 +7,7 @@
 
 #include "http_objects/http_error_import.h"
 
-namespace Http {
-namespace Client {
+namespace AccountServer {
 namespace {
 
 // Storage for a T, freed without running T's destructor unless released; lets a
@@ -34,44 +33,43 @@ class PendingStorage {
 
 class RequestSessionStub : public RequestSession {
  public:
-  explicit RequestSessionStub(Session* session) : session_(session) {}
+  explicit RequestSessionStub(Http::Client::Session* session) : session_(session) {}
   ~RequestSessionStub() override { HTTP_Client_DeleteSession(session_); }
 
-  std::shared_ptr<Async::Job> Send(std::unique_ptr<Request>& request,
-                                   std::unique_ptr<Response>& response,
-                                   Async::ActionHandler& handler) override {
+  std::shared_ptr<Http::Async::Job> Send(std::unique_ptr<Http::Request>& request,
+                                         std::unique_ptr<Http::Response>& response,
+                                         Http::Async::ActionHandler& handler) override {
     // The caller's holder is empty from here on; whatever libhttp leaves in the
     // local one is destroyed on the way out, also when Send throws.
-    std::unique_ptr<Request> local = std::move(request);
+    std::unique_ptr<Http::Request> local = std::move(request);
     return session_->Send(local, response, handler);
   }
 
  private:
-  Session* const session_;
+  Http::Client::Session* const session_;
 };
 
 class InstanceStub : public Instance {
  public:
   ~InstanceStub() override { HTTP_Client_Uninitialize(); }
 
-  Common::Error Run() override { return Common::ImportHttpError(HTTP_Client_Run()); }
-  Common::Error Stop() override { return Common::ImportHttpError(HTTP_Client_Stop()); }
-  intptr_t SetProxy(intptr_t value) override { return HTTP_Client_SetProxy(value); }
+  Common::Error Run() override { return ImportHttpError(HTTP_Client_Run()); }
+  Common::Error Stop() override { return ImportHttpError(HTTP_Client_Stop()); }
 
-  std::unique_ptr<RequestSession> CreateSession(const SessionSettings& settings) override {
+  std::unique_ptr<RequestSession> CreateSession(
+      const Http::Client::SessionSettings& settings) override {
     PendingStorage<RequestSessionStub> storage;
-    Session* session = HTTP_Client_CreateSession(&settings);
+    Http::Client::Session* session = HTTP_Client_CreateSession(&settings);
     return storage.Construct(session);
   }
 };
 
 }  // namespace
 
-std::unique_ptr<Instance> CreateInitializedInstance(const Settings& settings) {
+std::unique_ptr<Instance> CreateInitializedInstance(const Http::Client::Settings& settings) {
   PendingStorage<InstanceStub> storage;
   HTTP_Client_Initialize(&settings);
   return storage.Construct();
 }
 
-}  // namespace Client
-}  // namespace Http
+}  // namespace AccountServer

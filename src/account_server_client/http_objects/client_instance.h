@@ -3,7 +3,6 @@
 #ifndef ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_CLIENT_INSTANCE_H
 #define ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_CLIENT_INSTANCE_H
 
-#include <cstdint>
 #include <memory>
 
 #include "account_server/error.h"
@@ -13,33 +12,31 @@
 #include "http/http_library.h"
 #include "http/request.h"
 
-namespace Http {
-namespace Client {
+namespace AccountServer {
 
 class RequestSession : private Common::NonCopyable {
  public:
   // Takes the request out of its holder (the holder is empty afterwards, whatever
   // happens); the outcome reaches handler later, the response through response.
-  virtual std::shared_ptr<Async::Job> Send(std::unique_ptr<Request>& request,
-                                           std::unique_ptr<Response>& response,
-                                           Async::ActionHandler& handler) = 0;
+  virtual std::shared_ptr<Http::Async::Job> Send(std::unique_ptr<Http::Request>& request,
+                                                 std::unique_ptr<Http::Response>& response,
+                                                 Http::Async::ActionHandler& handler) = 0;
 };
 
 class Instance : private Common::NonCopyable {
  public:
   virtual Common::Error Run() = 0;
   virtual Common::Error Stop() = 0;
-  virtual intptr_t SetProxy(intptr_t value) = 0;
-  virtual std::unique_ptr<RequestSession> CreateSession(const SessionSettings& settings) = 0;
+  virtual std::unique_ptr<RequestSession> CreateSession(
+      const Http::Client::SessionSettings& settings) = 0;
 };
 
 // Allocates an InstanceStub, then calls HTTP_Client_Initialize with settings and
 // returns the stub. If HTTP_Client_Initialize throws, the stub's storage is freed
 // without running its destructor (so HTTP_Client_Uninitialize is not called) and the
 // exception propagates. The stub's destructor calls HTTP_Client_Uninitialize.
-std::unique_ptr<Instance> CreateInitializedInstance(const Settings& settings);
+std::unique_ptr<Instance> CreateInitializedInstance(const Http::Client::Settings& settings);
 
-}  // namespace Client
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_CLIENT_INSTANCE_H

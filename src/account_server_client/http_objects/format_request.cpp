@@ -4,19 +4,19 @@
 #include "http_objects/string_stream.h"
 #include "shared/method_names.h"
 
-namespace Http {
+namespace AccountServer {
 namespace {
 
-const char* MethodText(Method method) {
-  const char* name = MethodName(method);
+const char* MethodText(Http::Method method) {
+  const char* name = Http::MethodName(method);
   return name != nullptr ? name : "UNKNOWN";
 }
 
-const char* VersionText(Version version) {
+const char* VersionText(Http::Version version) {
   switch (version) {
-    case Version::Http10:
+    case Http::Version::Http10:
       return "1.0";
-    case Version::Http11:
+    case Http::Version::Http11:
       return "1.1";
     default:
       return "INVALID";
@@ -24,8 +24,8 @@ const char* VersionText(Version version) {
 }
 
 // Scheme, host and port: empty without a host.
-std::string LocationPrefix(const Uri& uri) {
-  const UriAuthority authority = uri.GetAuthority();
+std::string LocationPrefix(const Http::Uri& uri) {
+  const Http::UriAuthority authority = uri.GetAuthority();
   if (authority.host.empty()) return std::string();
   BufferedStringStream<1024> stream;
   const std::string scheme = uri.GetScheme();
@@ -37,8 +37,8 @@ std::string LocationPrefix(const Uri& uri) {
 
 }  // namespace
 
-std::string FormatRequest(const Request& request) {
-  const Uri& uri = request.GetUri();
+std::string FormatRequest(const Http::Request& request) {
+  const Http::Uri& uri = request.GetUri();
   std::string line = MethodText(request.GetMethod());
   line += ' ';
   line += LocationPrefix(uri);
@@ -52,4 +52,4 @@ std::string FormatRequest(const Request& request) {
   return line;
 }
 
-}  // namespace Http
+}  // namespace AccountServer

@@ -7,12 +7,12 @@
 
 #include "http/request.h"
 
-namespace Http {
+namespace AccountServer {
 
 // "GET abc://h:81/a/b?x=1 HTTP/1.1". Scheme and port appear only with a host;
 // unknown method and version codes give "UNKNOWN" and "INVALID".
-std::string FormatRequest(const Request& request);
+std::string FormatRequest(const Http::Request& request);
 
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_FORMAT_REQUEST_H

@@ -13,7 +13,7 @@
 #include "http_objects/intern_name.h"
 #include "sites.h"
 
-namespace Common {
+namespace AccountServer {
 namespace {
 
 constexpr uint32_t kFirstCallSize = 512;
@@ -24,26 +24,26 @@ constexpr size_t kEntryLimit = 0x40000000;
 
 // ---- The imported kind's operations -------------------------------------------
 
-uint32_t TableWord(const ErrorRecord* record, uint32_t index) {
+uint32_t TableWord(const Common::ErrorRecord* record, uint32_t index) {
   uint32_t word;
   std::memcpy(&word, reinterpret_cast<const uint8_t*>(record) + kImportedTableOffset + 4 * index,
               sizeof word);
   return word;
 }
 
-const char* NamesOf(const ErrorRecord* record) {
+const char* NamesOf(const Common::ErrorRecord* record) {
   return reinterpret_cast<const char*>(record) + TableWord(record, 0);
 }
 
 // The number of ordinary parameters: the message follows the parameter table.
-uint32_t ParameterCount(const ErrorRecord* record) {
-  const uint64_t messageRef = ReadRecordWord64(record, kMessageRefOffset);
+uint32_t ParameterCount(const Common::ErrorRecord* record) {
+  const uint64_t messageRef = Common::ReadRecordWord64(record, Common::kMessageRefOffset);
   return static_cast<uint32_t>((messageRef - kImportedTableOffset) / 4 - 1);
 }
 
 // The value (its type byte) of the parameter called name, or null. The walk never
 // goes past the table, whatever the names list holds.
-const uint8_t* FindValue(const ErrorRecord* record, const char* name) {
+const uint8_t* FindValue(const Common::ErrorRecord* record, const char* name) {
   const size_t length = std::strlen(name);
   const char* piece = NamesOf(record);
   const uint32_t count = ParameterCount(record);
@@ -61,14 +61,14 @@ const uint8_t* FindValue(const ErrorRecord* record, const char* name) {
   return nullptr;
 }
 
-const uint8_t* FindTyped(const ErrorRecord* record, const char* name, char type) {
+const uint8_t* FindTyped(const Common::ErrorRecord* record, const char* name, char type) {
   const uint8_t* value = FindValue(record, name);
   return value != nullptr && *value == static_cast<uint8_t>(type) ? value + 1 : nullptr;
 }
 
-void ImportedMessage(std::u16string& out, const ErrorRecord* record) {
+void ImportedMessage(std::u16string& out, const Common::ErrorRecord* record) {
   const auto* text = static_cast<const char16_t*>(
-      ResolveTextRef(record, ReadRecordWord64(record, kMessageRefOffset)));
+      Common::ResolveTextRef(record, Common::ReadRecordWord64(record, Common::kMessageRefOffset)));
   if (text == nullptr) {
     out.clear();
   } else {
@@ -76,24 +76,24 @@ void ImportedMessage(std::u16string& out, const ErrorRecord* record) {
   }
 }
 
-uint64_t ImportedNumber(const ErrorRecord* record, const char* name) {
+uint64_t ImportedNumber(const Common::ErrorRecord* record, const char* name) {
   const uint8_t* value = FindTyped(record, name, 'N');
   uint64_t number = 0;
   if (value != nullptr) std::memcpy(&number, value, sizeof number);
   return number;
 }
 
-const char* ImportedText(const ErrorRecord* record, const char* name) {
+const char* ImportedText(const Common::ErrorRecord* record, const char* name) {
   return reinterpret_cast<const char*>(FindTyped(record, name, 'A'));
 }
 
-const char16_t* ImportedWideText(const ErrorRecord* record, const char* name) {
+const char16_t* ImportedWideText(const Common::ErrorRecord* record, const char* name) {
   return reinterpret_cast<const char16_t*>(FindTyped(record, name, 'W'));
 }
 
-const ErrorRecordOps kImportedOps = {DestroyRecord,  CloneRecord,  ImportedMessage,
-                                     ImportedNumber, ImportedText, ImportedWideText,
-                                     NamesOf};
+const Common::ErrorRecordOps kImportedOps = {
+    Common::DestroyRecord, Common::CloneRecord, ImportedMessage, ImportedNumber,
+    ImportedText,          ImportedWideText,    NamesOf};
 
 // ---- Reading the bytes -----------------------------------------------------------
 
@@ -149,7 +149,7 @@ class EntryReader {
     const size_t nul = FindNul(position_);
     if (nul == size_) return false;
     bool clean = true;
-    message = Utf8ToUtf16(reinterpret_cast<const char*>(data_ + position_), &clean);
+    message = Common::Utf8ToUtf16(reinterpret_cast<const char*>(data_ + position_), &clean);
     position_ = nul + 1;
     return clean;
   }
@@ -207,20 +207,20 @@ class EntryReader {
 
 // ---- Building a record ---------------------------------------------------------
 
-void AppendUtf16(DynamicBuffer& buffer, const std::u16string& text) {
+void AppendUtf16(Common::DynamicBuffer& buffer, const std::u16string& text) {
   buffer.Append(text.c_str(), static_cast<uint32_t>((text.size() + 1) * sizeof(char16_t)));
 }
 
-void WriteWord(DynamicBuffer& buffer, uint32_t index, uint32_t value) {
+void WriteWord(Common::DynamicBuffer& buffer, uint32_t index, uint32_t value) {
   buffer.Write(kImportedTableOffset + 4 * index, &value, sizeof value);
 }
 
 // Appends an ordinary parameter's value; false when a 'W' text is not clean.
-bool AppendValue(DynamicBuffer& buffer, uint32_t index, const Parameter& parameter) {
+bool AppendValue(Common::DynamicBuffer& buffer, uint32_t index, const Parameter& parameter) {
   std::u16string wide;
   if (parameter.type == 'W') {
     bool clean = true;
-    wide = Utf8ToUtf16(reinterpret_cast<const char*>(parameter.value), &clean);
+    wide = Common::Utf8ToUtf16(reinterpret_cast<const char*>(parameter.value), &clean);
     if (!clean) return false;
     if ((buffer.Size() + 1) % 2 != 0) buffer.Append(nullptr, 1);
   }
@@ -234,7 +234,7 @@ bool AppendValue(DynamicBuffer& buffer, uint32_t index, const Parameter& paramet
   return true;
 }
 
-void SetLocation(ErrorRecord& header, const Parameter& parameter) {
+void SetLocation(Common::ErrorRecord& header, const Parameter& parameter) {
   const char* value = reinterpret_cast<const char*>(parameter.value);
   if (parameter.name == "$file") {
     header.file = InternName(value);
@@ -248,10 +248,10 @@ void SetLocation(ErrorRecord& header, const Parameter& parameter) {
 }
 
 // The finished block, or null when a value cannot be converted.
-ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
+Common::ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
   uint32_t ordinary = 0;
   for (const Parameter& parameter : entry.parameters) ordinary += parameter.location ? 0 : 1;
-  DynamicBuffer buffer;
+  Common::DynamicBuffer buffer;
   buffer.Append(nullptr, kImportedTableOffset);
   buffer.Append(nullptr, 4 * (ordinary + 1));
   const uint64_t messageRef = buffer.Size();
@@ -259,7 +259,7 @@ ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
   WriteWord(buffer, 0, buffer.Size());
   buffer.Append(entry.names.c_str(), static_cast<uint32_t>(entry.names.size() + 1));
 
-  ErrorRecord header = {};
+  Common::ErrorRecord header = {};
   uint32_t index = 0;
   for (const Parameter& parameter : entry.parameters) {
     if (parameter.location) {
@@ -274,24 +274,24 @@ ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
   header.site = entry.site;
   header.size = buffer.Size();
   buffer.Write(0, &header, sizeof header);
-  buffer.Write(kMessageRefOffset, &messageRef, sizeof messageRef);
-  return reinterpret_cast<ErrorRecord*>(buffer.Release());
+  buffer.Write(Common::kMessageRefOffset, &messageRef, sizeof messageRef);
+  return reinterpret_cast<Common::ErrorRecord*>(buffer.Release());
 }
 
 // The records of bytes[0, size): the first with count 0 taken by the result, the
 // others held by their predecessors.
-Error ReadChain(const uint8_t* bytes, size_t size) {
-  Error result;
+Common::Error ReadChain(const uint8_t* bytes, size_t size) {
+  Common::Error result;
   if (size == 0 || bytes[0] != kFormatVersion) return result;
   EntryReader reader(bytes, size);
-  ErrorRecord* last = nullptr;
+  Common::ErrorRecord* last = nullptr;
   for (;;) {
     Entry entry;
     if (!reader.Next(entry)) break;
-    ErrorRecord* record = BuildRecord(entry, last == nullptr ? 0 : 1);
+    Common::ErrorRecord* record = BuildRecord(entry, last == nullptr ? 0 : 1);
     if (record == nullptr) break;
     if (last == nullptr) {
-      result = Error(record);
+      result = Common::Error(record);
     } else {
       last->next = record;
     }
@@ -312,18 +312,19 @@ std::vector<uint8_t> SerializeAll(const HTTP_Error* handle, uint32_t& length) {
 
 }  // namespace
 
-Error ImportHttpError(HTTP_Error* handle) {
-  if (handle == nullptr) return kSuccess;
+Common::Error ImportHttpError(HTTP_Error* handle) {
+  if (handle == nullptr) return Common::kSuccess;
   uint32_t length = 0;
   const std::vector<uint8_t> bytes = SerializeAll(handle, length);
-  Error result = ReadChain(bytes.data(), length);
+  Common::Error result = ReadChain(bytes.data(), length);
   if (!result.IsFailure()) {
     // A failure must never be lost because its bytes cannot be read.
-    result = Error(AccountServer::Sites::kUnreadableHttpError,
-                   AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
+    result =
+        Common::Error(AccountServer::Sites::kUnreadableHttpError,
+                      AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;
 }
 
-}  // namespace Common
+}  // namespace AccountServer

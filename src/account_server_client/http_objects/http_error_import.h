@@ -21,7 +21,7 @@
 #include "account_server/error.h"
 #include "http/http_library.h"
 
-namespace Common {
+namespace AccountServer {
 
 // The message of AccountServer::ErrorCodes::kUnreadableHttpError, raised when libhttp
 // hands over a non-null error handle whose bytes cannot be read (none, another
@@ -29,14 +29,14 @@ namespace Common {
 constexpr const char kUnreadableHttpErrorMessage[] =
     "The HTTP library reported an error that could not be read.";
 
-constexpr uint32_t kImportedTableOffset = kMessageRecordHeaderSize;
+constexpr uint32_t kImportedTableOffset = Common::kMessageRecordHeaderSize;
 
 // Success for a null handle. Otherwise the chain the handle's bytes hold (a
 // malformed later entry ends the chain before it) or the unreadable-error record;
 // the handle is freed with HTTP_DeleteError. When memory runs out std::bad_alloc
 // is thrown and the handle is not freed.
-Error ImportHttpError(HTTP_Error* handle);
+Common::Error ImportHttpError(HTTP_Error* handle);
 
-}  // namespace Common
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_HTTP_ERROR_IMPORT_H

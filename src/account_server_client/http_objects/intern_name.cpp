@@ -7,11 +7,11 @@
 
 #include "posix/mutex_unix.h"
 
-namespace Common {
+namespace AccountServer {
 namespace {
 
 struct InternTable {
-  RecursiveMutex mutex;
+  Common::RecursiveMutex mutex;
   // Set nodes never move, so the texts of their strings stay where they are.
   std::set<std::string> names;
 };
@@ -25,8 +25,8 @@ InternTable& Table() {
 
 const char* InternName(const char* text) {
   InternTable& table = Table();
-  RecursiveLock lock(table.mutex);
+  Common::RecursiveLock lock(table.mutex);
   return table.names.insert(text).first->c_str();
 }
 
-}  // namespace Common
+}  // namespace AccountServer

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace Http {
+namespace AccountServer {
 namespace {
 
 // Like atoi (leading blanks, a sign, then digits; 0 without digits) but without
@@ -105,7 +105,7 @@ SimpleUri::SimpleUri(const std::string& url) {
 }
 
 // Another SimpleUri's fields are copied directly, without the getters' copies.
-SimpleUri::SimpleUri(const Uri& source) {
+SimpleUri::SimpleUri(const Http::Uri& source) {
   if (const auto* same = dynamic_cast<const SimpleUri*>(&source)) {
     scheme_ = same->scheme_;
     authority_ = same->authority_;
@@ -130,4 +130,4 @@ bool StdMapUriQuery::Get(const std::string&, std::string&) const { return false;
 void StdMapUriQuery::Remove(const std::string&) {}
 bool StdMapUriQuery::Has(const std::string&) const { return false; }
 
-}  // namespace Http
+}  // namespace AccountServer

@@ -7,10 +7,10 @@
 
 #include "http/uri.h"
 
-namespace Http {
+namespace AccountServer {
 
 // All four operations do nothing; the lookups find nothing.
-class StdMapUriQuery : public UriQuery {
+class StdMapUriQuery : public Http::UriQuery {
  public:
   void Add(const std::string& name, const std::string& value) override;
   bool Get(const std::string& name, std::string& value) const override;
@@ -18,7 +18,7 @@ class StdMapUriQuery : public UriQuery {
   bool Has(const std::string& name) const override;
 };
 
-class SimpleUri : public Uri {
+class SimpleUri : public Http::Uri {
  public:
   SimpleUri() = default;
   // Splits [scheme "://"] [userinfo "@"] host [":" port] [path] ["?" query]
@@ -31,7 +31,7 @@ class SimpleUri : public Uri {
   explicit SimpleUri(const std::string& url);
   // Scheme, authority, path record and query of source, and the user information
   // flag of a SimpleUri source; fragment and query object start empty.
-  explicit SimpleUri(const Uri& source);
+  explicit SimpleUri(const Http::Uri& source);
 
   // HasUserInfo of SimpleUri(url), by the same split but without building the
   // fields.
@@ -43,32 +43,32 @@ class SimpleUri : public Uri {
 
   std::string GetScheme() const override { return scheme_; }
   void SetScheme(const std::string& scheme) override { scheme_ = scheme; }
-  UriAuthority GetAuthority() const override { return authority_; }
-  void SetAuthority(const UriAuthority& authority) override { authority_ = authority; }
-  UriPath GetPath() const override { return path_; }
-  void SetPath(const UriPath& path) override { path_ = path; }
+  Http::UriAuthority GetAuthority() const override { return authority_; }
+  void SetAuthority(const Http::UriAuthority& authority) override { authority_ = authority; }
+  Http::UriPath GetPath() const override { return path_; }
+  void SetPath(const Http::UriPath& path) override { path_ = path; }
   std::string GetQuery() const override { return query_; }
   void SetQuery(const std::string& query) override { query_ = query; }
   void AppendQuery(const std::string& parameter) override;
-  const UriQuery& GetUriQuery() const override { return uriQuery_; }
-  UriQuery& GetUriQuery() override { return uriQuery_; }
+  const Http::UriQuery& GetUriQuery() const override { return uriQuery_; }
+  Http::UriQuery& GetUriQuery() override { return uriQuery_; }
   std::string GetFragment() const override { return fragment_; }
   void SetFragment(const std::string& fragment) override { fragment_ = fragment; }
   const std::string& ViewScheme() const override { return scheme_; }
-  const UriAuthority& ViewAuthority() const override { return authority_; }
-  const UriPath& ViewPath() const override { return path_; }
+  const Http::UriAuthority& ViewAuthority() const override { return authority_; }
+  const Http::UriPath& ViewPath() const override { return path_; }
   const std::string& ViewQuery() const override { return query_; }
 
  private:
   std::string scheme_;
-  UriAuthority authority_;
-  UriPath path_;
+  Http::UriAuthority authority_;
+  Http::UriPath path_;
   std::string query_;
   StdMapUriQuery uriQuery_;
   std::string fragment_;
   bool userInfo_ = false;
 };
 
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_SIMPLE_URI_H

@@ -1,11 +1,11 @@
 // The map-based header collection.
 #include "http_objects/std_map_headers.h"
 
-namespace Http {
+namespace AccountServer {
 
 // Another map is copied whole, which is what visiting it would give, only cheaper
 // (the per-attempt request copy goes through here).
-StdMapHeaders::StdMapHeaders(const Headers& source) {
+StdMapHeaders::StdMapHeaders(const Http::Headers& source) {
   if (const auto* same = dynamic_cast<const StdMapHeaders*>(&source)) {
     headers_ = same->headers_;
   } else {
@@ -13,7 +13,7 @@ StdMapHeaders::StdMapHeaders(const Headers& source) {
   }
 }
 
-void StdMapHeaders::Visit(HeaderVisitor& visitor) const {
+void StdMapHeaders::Visit(Http::HeaderVisitor& visitor) const {
   for (const auto& header : headers_) visitor.OnHeader(header.first, header.second);
 }
 
@@ -44,4 +44,4 @@ void StdMapHeaders::OnHeader(const std::string& name, const std::string& value) 
   Set(name, value);
 }
 
-}  // namespace Http
+}  // namespace AccountServer

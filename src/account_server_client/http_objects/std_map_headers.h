@@ -9,19 +9,19 @@
 
 #include "http/headers.h"
 
-namespace Http {
+namespace AccountServer {
 
 using HeaderMap = std::map<std::string, std::string>;
 
-class StdMapHeaders : public Headers, private HeaderVisitor {
+class StdMapHeaders : public Http::Headers, private Http::HeaderVisitor {
  public:
   StdMapHeaders() = default;
   explicit StdMapHeaders(const HeaderMap& headers) : headers_(headers) {}
   explicit StdMapHeaders(HeaderMap&& headers) : headers_(std::move(headers)) {}
   // Copies source through its Visit.
-  explicit StdMapHeaders(const Headers& source);
+  explicit StdMapHeaders(const Http::Headers& source);
 
-  void Visit(HeaderVisitor& visitor) const override;
+  void Visit(Http::HeaderVisitor& visitor) const override;
   bool Get(const std::string& name, std::string& value) const override;
   void Set(const std::string& name, const std::string& value) override;
   bool Add(const std::string& name, const std::string& value) override;
@@ -32,6 +32,6 @@ class StdMapHeaders : public Headers, private HeaderVisitor {
   HeaderMap headers_;
 };
 
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_STD_MAP_HEADERS_H

@@ -12,7 +12,7 @@
 
 #include "account_server/non_copyable.h"
 
-namespace Http {
+namespace AccountServer {
 
 class StringStream : private Common::NonCopyable {
  public:
@@ -81,6 +81,6 @@ class BufferedStringStream : public StringStream {
   bool formatFailed_ = false;
 };
 
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_STRING_STREAM_H

@@ -1,8 +1,7 @@
 // The waiting completion handler.
 #include "http_objects/waiting_handler.h"
 
-namespace Http {
-namespace Async {
+namespace AccountServer {
 
 void WaitingHandler::OnComplete(const Common::Error& error) {
   // Stored before signalling; the waiter reads it only after passing the event's
@@ -16,5 +15,4 @@ Common::Error WaitingHandler::Wait() {
   return error_;
 }
 
-}  // namespace Async
-}  // namespace Http
+}  // namespace AccountServer

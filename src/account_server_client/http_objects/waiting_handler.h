@@ -7,10 +7,9 @@
 #include "http/async.h"
 #include "posix/event_unix.h"
 
-namespace Http {
-namespace Async {
+namespace AccountServer {
 
-class WaitingHandler : public ActionHandler {
+class WaitingHandler : public Http::Async::ActionHandler {
  public:
   // Stores the outcome, then wakes the waiting thread. Expects one call; a second
   // one replaces the stored outcome.
@@ -24,7 +23,6 @@ class WaitingHandler : public ActionHandler {
   Common::Error error_;
 };
 
-}  // namespace Async
-}  // namespace Http
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_WAITING_HANDLER_H

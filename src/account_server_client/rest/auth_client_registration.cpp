@@ -11,9 +11,9 @@
 #include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
+#include "rest/operation_bodies.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
-#include "rest/rest_api_impl.h"
 #include "rest/url_encoding.h"
 #include "sites.h"
 
@@ -54,37 +54,36 @@ Common::Error CopyCredentials(const Json::Value& answer,
 
 }  // namespace
 
-Common::Error RegisterAuthClient(Http::Client::RequestSession& session,
+Common::Error RegisterAuthClient(RequestSession& session,
                                  const AccountServer_RegisterAuthClientParams& params,
                                  AccountServer_AuthClientCredentials& credentials) {
   // The answer carries the issued credentials, so no message quotes it.
-  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kWithhold);
+  const Redactor redactor(CredentialsOf(params.authorization), BodyInMessage::kWithhold);
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization},
                           {"X-Apigw-Tenant-Id", params.tenantId}};
   const std::string url = params.baseUrl + kApiPrefix + kClientsPath;
-  const std::string body = RestApi::WriteStyledJson(RegistrationDocument(params));
-  const std::unique_ptr<Http::SimpleRequest> request =
+  const std::string body = WriteStyledJson(RegistrationDocument(params));
+  const std::unique_ptr<SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Post, headers, body);
   std::unique_ptr<Http::Response> response;
   const Common::Error error = ExecuteRequest(Sites::kRegisterRequest, session, *request, response);
   if (error.IsFailure()) return error;
   Json::Value answer;
-  const Common::Error notJson =
-      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  const Common::Error notJson = ReadJsonAnswer(*response, BodyInMessage::kWithhold, answer);
   if (notJson.IsFailure()) return notJson;
   return CopyCredentials(answer, credentials);
 }
 
-Common::Error UnregisterAuthClient(Http::Client::RequestSession& session,
+Common::Error UnregisterAuthClient(RequestSession& session,
                                    const AccountServer_UnregisterAuthClientParams& params) {
-  const Redactor redactor(CredentialsOf(params.authorization), RestApi::BodyInMessage::kQuote);
+  const Redactor redactor(CredentialsOf(params.authorization), BodyInMessage::kQuote);
   const RedactionScope scope(redactor);
   const HeaderMap headers{{"Authorization", params.authorization}};
   const std::string url =
       params.baseUrl + kApiPrefix + kClientsPath + "/" + EncodePathSegment(params.clientId);
-  const std::string body = RestApi::WriteStyledJson(Json::Value(Json::objectValue));
-  const std::unique_ptr<Http::SimpleRequest> request =
+  const std::string body = WriteStyledJson(Json::Value(Json::objectValue));
+  const std::unique_ptr<SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Delete, headers, body);
   std::unique_ptr<Http::Response> response;
   return ExecuteRequest(Sites::kUnregisterRequest, session, *request, response);

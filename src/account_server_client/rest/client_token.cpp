@@ -15,9 +15,9 @@
 #include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
+#include "rest/operation_bodies.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
-#include "rest/rest_api_impl.h"
 #include "rest/send_with_retries.h"
 #include "rest/url_encoding.h"
 #include "sites.h"
@@ -72,14 +72,13 @@ Http::Client::SessionSettings ClientTokenSessionSettings(
   return settings;
 }
 
-Common::Error GetClientToken(Http::Client::RequestSession& session,
-                             const AccountServer_ClientTokenParams& params,
+Common::Error GetClientToken(RequestSession& session, const AccountServer_ClientTokenParams& params,
                              std::string& accessToken) {
   // The answer carries the access token, so no message quotes it.
-  const Redactor redactor(params.clientSecret, RestApi::BodyInMessage::kWithhold);
+  const Redactor redactor(params.clientSecret, BodyInMessage::kWithhold);
   const RedactionScope scope(redactor);
   const std::string url = params.baseUrl + "/idp/token";
-  const std::unique_ptr<Http::SimpleRequest> request =
+  const std::unique_ptr<SimpleRequest> request =
       CreateStringRequest(url, Http::Method::Post, TokenHeaders(params), TokenForm(params));
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
@@ -88,8 +87,7 @@ Common::Error GetClientToken(Http::Client::RequestSession& session,
           : ExecuteRequest(Sites::kTokenSingleExchange, session, *request, response);
   if (error.IsFailure()) return TranslateFailure(error, params.scope, response.get());
   Json::Value answer;
-  const Common::Error notJson =
-      RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, answer);
+  const Common::Error notJson = ReadJsonAnswer(*response, BodyInMessage::kWithhold, answer);
   if (notJson.IsFailure()) return notJson;
   std::string token;
   if (!ReadMemberString(answer, "access_token", token))

@@ -14,9 +14,9 @@
 #include "rest/api_conventions.h"
 #include "rest/json_answer.h"
 #include "rest/json_glue.h"
+#include "rest/operation_bodies.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
-#include "rest/rest_api_impl.h"
 #include "rest/send_with_retries.h"
 #include "rest/url_encoding.h"
 #include "sites.h"
@@ -24,7 +24,7 @@
 namespace AccountServer {
 namespace {
 
-using SessionHolder = std::unique_ptr<Http::Client::RequestSession>;
+using SessionHolder = std::unique_ptr<RequestSession>;
 
 const char kSupportedCapability[] = "zolt+murin2.0";
 
@@ -45,9 +45,8 @@ std::string_view TokenOf(const std::string& token) {
 }
 
 // Client answers ("/clients/") carry the client's secret; no message may quote them.
-RestApi::BodyInMessage BodyInMessageFor(const char* path) {
-  return std::strcmp(path, "/clients/") == 0 ? RestApi::BodyInMessage::kWithhold
-                                             : RestApi::BodyInMessage::kQuote;
+BodyInMessage BodyInMessageFor(const char* path) {
+  return std::strcmp(path, "/clients/") == 0 ? BodyInMessage::kWithhold : BodyInMessage::kQuote;
 }
 
 // Built in one block: this runs for every query.
@@ -67,12 +66,12 @@ HeaderMap InfoHeaders(const std::string& token) {
   return headers;
 }
 
-Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* path,
+Common::Error GetInfoJson(RequestSession& session, const char* path,
                           const AccountServer_InfoQuery& query, Json::Value& answer) {
   const Redactor redactor(TokenOf(query.accessToken), BodyInMessageFor(path));
   const RedactionScope scope(redactor);
   const std::string url = InfoUrl(query.baseUrl, path, EncodePathSegment(query.id));
-  Http::SimpleRequest request(url, Http::Method::Get, InfoHeaders(query.accessToken));
+  SimpleRequest request(url, Http::Method::Get, InfoHeaders(query.accessToken));
   std::unique_ptr<Http::Response> response;
   const Common::Error error =
       SendWithRetries(Sites::kInfoRequest, url, session, request, query.retry, response);
@@ -85,7 +84,7 @@ Common::Error GetInfoJson(Http::Client::RequestSession& session, const char* pat
     }
     return error;
   }
-  return RestApi::ReadJsonAnswer(*response, BodyInMessageFor(path), answer);
+  return ReadJsonAnswer(*response, BodyInMessageFor(path), answer);
 }
 
 // The session is destroyed as soon as the exchange is over.

@@ -18,12 +18,12 @@
 #include "rest/redactor.h"
 #include "sites.h"
 
-namespace RestApi {
+namespace AccountServer {
 namespace {
 
 std::string BodyForMessage(std::string_view bytes, BodyInMessage bodyInMessage) {
-  if (bodyInMessage == BodyInMessage::kWithhold) return AccountServer::WithheldAnswer(bytes.size());
-  return AccountServer::QuoteAnswer(bytes, AccountServer::RedactionScope::Current());
+  if (bodyInMessage == BodyInMessage::kWithhold) return WithheldAnswer(bytes.size());
+  return QuoteAnswer(bytes, RedactionScope::Current());
 }
 
 // jsoncpp throws for some documents (nesting beyond its stack limit) instead of
@@ -62,8 +62,7 @@ Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyI
   }
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  return Common::Error(AccountServer::Sites::kResponseNotJson,
-                       AccountServer::ErrorCodes::kResponseNotJson, message.c_str());
+  return Common::Error(Sites::kResponseNotJson, ErrorCodes::kResponseNotJson, message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {
@@ -71,4 +70,4 @@ std::string WriteStyledJson(const Json::Value& value) {
   return writer.write(value);
 }
 
-}  // namespace RestApi
+}  // namespace AccountServer

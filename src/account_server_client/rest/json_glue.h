@@ -12,14 +12,14 @@
 #include "account_server/error.h"
 #include "http/http_library.h"
 
-namespace RestApi {
+namespace AccountServer {
 
 // Whether the message of a parse failure may quote the response body. Answers that
 // carry credentials (client secrets, tokens) withhold it, so that no secret ends up
 // in an error message or a log line.
 enum class BodyInMessage { kQuote, kWithhold };
 
-// The bytes Http::BodyToText would give, where they lie: reading them needs no copy.
+// The bytes BodyToText would give, where they lie: reading them needs no copy.
 // Empty (but never null) for a missing or unbuffered body.
 std::string_view ResponseBytes(const Http::Response& response);
 
@@ -33,6 +33,6 @@ Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyI
 // The text StyledWriter makes of value (indentation 3, right margin 74).
 std::string WriteStyledJson(const Json::Value& value);
 
-}  // namespace RestApi
+}  // namespace AccountServer
 
 #endif  // ACCOUNT_SERVER_CLIENT_REST_JSON_GLUE_H

@@ -22,8 +22,7 @@ class Redactor {
   // Hides nothing and quotes answers.
   Redactor() = default;
   // secret must outlive the redactor: it is one of the call's arguments.
-  Redactor(std::string_view secret, RestApi::BodyInMessage answers)
-      : secret_(secret), answers_(answers) {}
+  Redactor(std::string_view secret, BodyInMessage answers) : secret_(secret), answers_(answers) {}
 
   // text with every occurrence of the secret replaced by kSecretMark: as it is, as
   // a form-urlencoded value and as the contents of a JSON string.
@@ -31,11 +30,11 @@ class Redactor {
   // cut, or the start of the earliest occurrence of the secret (in any of its
   // forms) that begins before cut in text and reaches past it.
   size_t CutBeforeSecret(std::string_view text, size_t cut) const;
-  bool WithholdsAnswers() const { return answers_ == RestApi::BodyInMessage::kWithhold; }
+  bool WithholdsAnswers() const { return answers_ == BodyInMessage::kWithhold; }
 
  private:
   std::string_view secret_;
-  RestApi::BodyInMessage answers_ = RestApi::BodyInMessage::kQuote;
+  BodyInMessage answers_ = BodyInMessage::kQuote;
 };
 
 // The credentials of an Authorization value: what follows its scheme ("Bearer",

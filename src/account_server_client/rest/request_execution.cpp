@@ -41,33 +41,30 @@ std::u16string MessageText(const std::string& text) {
 }
 
 std::u16string RequestText(const Http::Request& request) {
-  return MessageText(Http::FormatRequest(request));
+  return MessageText(FormatRequest(request));
 }
 
 }  // namespace
 
-std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
-                                                         Http::Method method,
-                                                         const HeaderMap& headers,
-                                                         const std::string& body) {
+std::unique_ptr<SimpleRequest> CreateStringRequest(const std::string& url, Http::Method method,
+                                                   const HeaderMap& headers,
+                                                   const std::string& body) {
   return CreateStringRequest(url, method, HeaderMap(headers), body);
 }
 
-std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
-                                                         Http::Method method, HeaderMap&& headers,
-                                                         const std::string& body) {
-  std::unique_ptr<Http::Body> content = std::make_unique<Http::StringBody>(body);
-  return std::make_unique<Http::SimpleRequest>(url, method, std::move(headers), std::move(content));
+std::unique_ptr<SimpleRequest> CreateStringRequest(const std::string& url, Http::Method method,
+                                                   HeaderMap&& headers, const std::string& body) {
+  std::unique_ptr<Http::Body> content = std::make_unique<StringBody>(body);
+  return std::make_unique<SimpleRequest>(url, method, std::move(headers), std::move(content));
 }
 
-std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source) {
-  return std::make_unique<Http::SimpleRequest>(source);
+std::unique_ptr<SimpleRequest> CopyRequest(const Http::Request& source) {
+  return std::make_unique<SimpleRequest>(source);
 }
 
-Common::Error SendAndWait(Http::Client::RequestSession& session,
-                          std::unique_ptr<Http::Request> request,
+Common::Error SendAndWait(RequestSession& session, std::unique_ptr<Http::Request> request,
                           std::unique_ptr<Http::Response>& response) {
-  Http::Async::WaitingHandler handler;
+  WaitingHandler handler;
   std::shared_ptr<Http::Async::Job> job;
   try {
     job = session.Send(request, response, handler);
@@ -98,12 +95,12 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
   return error;
 }
 
-Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSession& session,
+Common::Error ExecuteRequest(const Common::LineTag& tag, RequestSession& session,
                              const Http::Request& request,
                              std::unique_ptr<Http::Response>& response) {
   std::unique_ptr<Http::Response> received;
   const Common::Error failure =
-      SendAndWait(session, std::make_unique<Http::BorrowedRequest>(request), received);
+      SendAndWait(session, std::make_unique<BorrowedRequest>(request), received);
   if (failure.IsFailure()) {
     Common::Error error(tag, ErrorCodes::kServerUnavailable,
                         Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
@@ -117,7 +114,7 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSe
 std::string GetErrorReason(const Http::Response* response) {
   Json::Value root;
   // The message of a failure is not used: it need not quote the body.
-  if (RestApi::ReadJsonAnswer(*response, RestApi::BodyInMessage::kWithhold, root).IsFailure()) {
+  if (ReadJsonAnswer(*response, BodyInMessage::kWithhold, root).IsFailure()) {
     return std::string();
   }
   for (const char* name : {"error", "reason", "code"}) {
@@ -129,7 +126,7 @@ std::string GetErrorReason(const Http::Response* response) {
 
 std::string FormatResponse(const Http::Response& response, const Redactor& redactor) {
   std::string text = std::to_string(static_cast<unsigned long long>(response.GetStatusCode()));
-  const std::string_view content = RestApi::ResponseBytes(response);
+  const std::string_view content = ResponseBytes(response);
   if (content.empty()) return text;
   text += '\n';
   if (!redactor.WithholdsAnswers()) return text + QuoteAnswer(content, redactor);

@@ -16,27 +16,22 @@
 
 namespace AccountServer {
 
-using Http::HeaderMap;
-
 // A request of method to url with exactly headers and a body holding a copy of body.
-std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
-                                                         Http::Method method,
-                                                         const HeaderMap& headers,
-                                                         const std::string& body);
+std::unique_ptr<SimpleRequest> CreateStringRequest(const std::string& url, Http::Method method,
+                                                   const HeaderMap& headers,
+                                                   const std::string& body);
 // The same, taking over the header map.
-std::unique_ptr<Http::SimpleRequest> CreateStringRequest(const std::string& url,
-                                                         Http::Method method, HeaderMap&& headers,
-                                                         const std::string& body);
+std::unique_ptr<SimpleRequest> CreateStringRequest(const std::string& url, Http::Method method,
+                                                   HeaderMap&& headers, const std::string& body);
 
 // A copy of source whose body borrows source's bytes: it must not outlive source.
-std::unique_ptr<Http::SimpleRequest> CopyRequest(const Http::Request& source);
+std::unique_ptr<SimpleRequest> CopyRequest(const Http::Request& source);
 
 // Sends request through session and blocks until the HTTP library completes it.
 // Returns the completion's outcome, or the Common::Error the session threw instead
 // of accepting the request; response holds what the exchange delivered (possibly
 // nothing), whatever the outcome.
-Common::Error SendAndWait(Http::Client::RequestSession& session,
-                          std::unique_ptr<Http::Request> request,
+Common::Error SendAndWait(RequestSession& session, std::unique_ptr<Http::Request> request,
                           std::unique_ptr<Http::Response>& response);
 
 // Success for a status from 200 to 299, otherwise the status error raised at tag.
@@ -48,7 +43,7 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
 // session changes it), and classifies the outcome. response holds the
 // exchange's response afterwards, or keeps what it held when sending or waiting
 // failed. Failures come back as values, never as exceptions.
-Common::Error ExecuteRequest(const Common::LineTag& tag, Http::Client::RequestSession& session,
+Common::Error ExecuteRequest(const Common::LineTag& tag, RequestSession& session,
                              const Http::Request& request,
                              std::unique_ptr<Http::Response>& response);
 

@@ -42,14 +42,14 @@ bool ShouldRetry(const std::string& url, const Common::Retry& retry, const Commo
 }  // namespace
 
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
-                              Http::Client::RequestSession& session, Http::Request& request,
+                              RequestSession& session, Http::Request& request,
                               const Common::Retry& retry,
                               std::unique_ptr<Http::Response>& response) {
   return SendWithRetries(tag, url, session, request, retry, response, PauseBeforeRetry);
 }
 
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
-                              Http::Client::RequestSession& session, Http::Request& request,
+                              RequestSession& session, Http::Request& request,
                               const Common::Retry& retry, std::unique_ptr<Http::Response>& response,
                               const Sleeper& sleep) {
   // 64 bits, so that counting down from the smallest int32 cannot overflow.

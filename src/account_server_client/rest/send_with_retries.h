@@ -25,13 +25,13 @@ using Sleeper = std::function<void(uint32_t seconds)>;
 // pauses are PauseBeforeRetry's: a Stop of the client ends them, and the later
 // attempts run (and fail) at once, so the result is the one they would have had.
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
-                              Http::Client::RequestSession& session, Http::Request& request,
+                              RequestSession& session, Http::Request& request,
                               const Common::Retry& retry,
                               std::unique_ptr<Http::Response>& response);
 
 // The same with the pause taken by sleep instead of PauseBeforeRetry.
 Common::Error SendWithRetries(const Common::LineTag& tag, const std::string& url,
-                              Http::Client::RequestSession& session, Http::Request& request,
+                              RequestSession& session, Http::Request& request,
                               const Common::Retry& retry, std::unique_ptr<Http::Response>& response,
                               const Sleeper& sleep);
 

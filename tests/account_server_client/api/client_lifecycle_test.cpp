@@ -19,7 +19,7 @@ std::vector<uint8_t> TakeBytes(AccountServer_Error* handle) {
 }
 
 std::vector<uint8_t> NotInitializedBytes(uint32_t siteLow, const char* function, uint64_t line) {
-  return HttpTest::ErrorBytesBuilder()
+  return HttpObjectsTest::ErrorBytesBuilder()
       .Version()
       .Entry(0x02950003, (uint64_t{0xD48EC087} << 32) | siteLow, "Not initialized.")
       .Narrow("$module", "account_server_client_glx_40618")
@@ -131,7 +131,7 @@ TEST_F(ClientLifecycleTest, ThrowingInitializeLeavesNoInstance) {
 }
 
 TEST_F(ClientLifecycleTest, RunAndStopErrorsReachTheHostAsTheirBytes) {
-  const std::vector<uint8_t> bytes = HttpTest::ErrorBytesBuilder()
+  const std::vector<uint8_t> bytes = HttpObjectsTest::ErrorBytesBuilder()
                                          .Version()
                                          .Entry(0x03100001, 0x1234, "already running")
                                          .Narrow("$module", "libhttp")

@@ -21,7 +21,7 @@ struct HandleDeleter {
 using Handle = std::unique_ptr<AccountServer_Error, HandleDeleter>;
 
 Bytes Serialize(const Error& error) {
-  const Handle handle(Common::ToExportedError(error));
+  const Handle handle(AccountServer::ToExportedError(error));
   if (!handle) return {};
   Bytes bytes(AccountServer_SerializeError(handle.get(), nullptr, 0));
   EXPECT_EQ(AccountServer_SerializeError(handle.get(), bytes.data(), bytes.size()), bytes.size());
@@ -70,7 +70,7 @@ Bytes Versioned(const Bytes& entries) {
 }
 
 TEST(ExportedError, SuccessGivesNoHandle) {
-  EXPECT_EQ(Common::ToExportedError(Error()), nullptr);
+  EXPECT_EQ(AccountServer::ToExportedError(Error()), nullptr);
   EXPECT_EQ(AccountServer_SerializeError(nullptr, nullptr, 100), 0u);
   AccountServer_DeleteError(nullptr);
 }
@@ -160,7 +160,7 @@ TEST(ExportedError, HttpResponseRecordWithoutUriWritesUriAsNumberZero) {
 }
 
 TEST(ExportedError, EmptyNamesAreSkippedAndTypesFollowTheLookups) {
-  CoreTest::CustomRecord record = CoreTest::MakeCustomRecord(",narrow,,wide,both,other,");
+  ErrorsTest::CustomRecord record = ErrorsTest::MakeCustomRecord(",narrow,,wide,both,other,");
   Bytes expected;
   AddLe(expected, 5, 4);
   AddLe(expected, 0, 8);
@@ -189,7 +189,7 @@ TEST(ExportedError, LocationParametersFollowTheNamedOnes) {
 }
 
 TEST(ExportedError, SerializeCopiesAtMostTheCapacity) {
-  const Handle handle(Common::ToExportedError(Error(kNoSite, 4, "abc")));
+  const Handle handle(AccountServer::ToExportedError(Error(kNoSite, 4, "abc")));
   ASSERT_TRUE(handle);
   const uint32_t size = handle->size;
   EXPECT_EQ(size, Versioned(BareEntry(4, "abc")).size());

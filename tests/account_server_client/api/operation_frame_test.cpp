@@ -16,8 +16,11 @@
 #include "account_server_client/rest/rest_fixture.h"
 #include "support/registration_builder.h"
 
-namespace RestTest {
+namespace ApiTest {
 namespace {
+
+// The entry points are tested through the REST tests' fake library and fixture.
+using namespace RestTest;
 
 using FakeHttp::Reply;
 using ::testing::HasSubstr;
@@ -211,4 +214,4 @@ TEST_F(OperationFrameTest, ForeignExceptionsPassThroughAfterTheSessionIsDeleted)
 }
 
 }  // namespace
-}  // namespace RestTest
+}  // namespace ApiTest

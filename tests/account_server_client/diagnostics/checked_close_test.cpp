@@ -91,7 +91,8 @@ TEST_F(CheckedCloseDeathTest, BadDescriptorGetsTheReaction) {
 TEST_F(CheckedCloseDeathTest, FailingLogFileCloseAtExit) {
   // Re-executed children run this body again: they take the parent's path.
   const char* inherited = std::getenv("ASC_TEST_CLOSE_LOG");
-  const std::string path = inherited != nullptr ? inherited : CoreTest::TemporaryPath("close.log");
+  const std::string path =
+      inherited != nullptr ? inherited : TestSupport::TemporaryPath("close.log");
   setenv("ASC_TEST_CLOSE_LOG", path.c_str(), 1);
   setenv("VELMORA_SAFE_ASSERT", "log", 1);
   setenv("VELMORA_SAFE_ASSERT_LOGFILE", path.c_str(), 1);
@@ -106,7 +107,7 @@ TEST_F(CheckedCloseDeathTest, FailingLogFileCloseAtExit) {
   EXPECT_EXIT(assertThenExit(), testing::KilledBySignal(SIGTRAP), "");
   Use("whatever");
   EXPECT_EXIT(assertThenExit(), testing::ExitedWithCode(0), "");
-  EXPECT_THAT(CoreTest::ReadFile(path), HasSubstr("Assertion failed: closing"));
+  EXPECT_THAT(TestSupport::ReadFile(path), HasSubstr("Assertion failed: closing"));
   unlink(path.c_str());
   unsetenv("VELMORA_SAFE_ASSERT");
   unsetenv("VELMORA_SAFE_ASSERT_LOGFILE");

@@ -19,8 +19,8 @@
 
 namespace {
 
-using CoreTest::ChildResult;
-using CoreTest::RunInChild;
+using TestSupport::ChildResult;
+using TestSupport::RunInChild;
 namespace Mode = Common::AssertionMode;
 
 constexpr char kLine[] = "Assertion failed: count == 1, file core/test/check.cpp, line 12";
@@ -208,7 +208,7 @@ TEST(SafeAssert, AbortModes) {
 }
 
 TEST(SafeAssert, LogFileDestinations) {
-  const std::string path = CoreTest::TemporaryPath("assert.log");
+  const std::string path = TestSupport::TemporaryPath("assert.log");
   {
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -218,7 +218,7 @@ TEST(SafeAssert, LogFileDestinations) {
   ChildResult result = AssertInChild("log", path.c_str());
   EXPECT_TRUE(Returned(result)) << result.Describe();
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(CoreTest::ReadFile(path), std::string("earlier\n") + kLine + "\n") << "appended";
+  EXPECT_EQ(TestSupport::ReadFile(path), std::string("earlier\n") + kLine + "\n") << "appended";
   unlink(path.c_str());
 
   result = AssertInChild("log", "stdout");
@@ -230,7 +230,7 @@ TEST(SafeAssert, LogFileDestinations) {
 
   result = AssertInChild("0x24", path.c_str());
   EXPECT_TRUE(result.KilledBy(SIGABRT)) << result.Describe();
-  EXPECT_EQ(CoreTest::ReadFile(path), std::string(kLine) + "\n") << "written before the abort";
+  EXPECT_EQ(TestSupport::ReadFile(path), std::string(kLine) + "\n") << "written before the abort";
   unlink(path.c_str());
 }
 

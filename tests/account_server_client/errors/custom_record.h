@@ -9,7 +9,7 @@
 
 #include "account_server/error.h"
 
-namespace CoreTest {
+namespace ErrorsTest {
 
 // Parameters: "narrow" is the text "x", "wide" the UTF-16 text "y\nz", "both" answers
 // text and wide text (text wins), anything else the number 7. names is chosen per
@@ -46,6 +46,6 @@ inline CustomRecord MakeCustomRecord(const char* names) {
                       names};
 }
 
-}  // namespace CoreTest
+}  // namespace ErrorsTest
 
 #endif  // TESTS_ACCOUNT_SERVER_CLIENT_ERRORS_CUSTOM_RECORD_H

@@ -23,8 +23,8 @@ TEST(ErrorOutOfMemory, EveryKindFallsBackToTheStaticRecord) {
   const Common::ErrorRecord* oom = Common::OutOfMemoryRecord();
   const int32_t refsBefore = oom->refs;
   {
-    CoreTest::ArrayAllocationsFail failing;
-    const auto kinds = CoreTest::EveryRecordKind(kTag);
+    ErrorsTest::ArrayAllocationsFail failing;
+    const auto kinds = ErrorsTest::EveryRecordKind(kTag);
     for (const Error& error : kinds) {
       EXPECT_EQ(error.GetHead(), oom);
       EXPECT_EQ(error.GetCode(), AccountServer::ErrorCodes::kOutOfMemory);
@@ -47,7 +47,7 @@ TEST(ErrorOutOfMemory, EveryKindFallsBackToTheStaticRecord) {
 TEST(ErrorOutOfMemory, StaticRecordSurvivesManyHoldersAndCauses) {
   Error first;
   {
-    CoreTest::ArrayAllocationsFail failing;
+    ErrorsTest::ArrayAllocationsFail failing;
     first = Error(kTag, 1);
   }
   for (int i = 0; i < 1000; ++i) {
@@ -66,7 +66,7 @@ TEST(ErrorOutOfMemory, FailedCloneLeavesTheValueUnchanged) {
   const Error copy = error;
   const Error newCause(kTag, 3);
   {
-    CoreTest::ArrayAllocationsFail failing;
+    ErrorsTest::ArrayAllocationsFail failing;
     error.SetCause(newCause);
   }
   EXPECT_EQ(error.GetHead(), copy.GetHead());
@@ -76,31 +76,31 @@ TEST(ErrorOutOfMemory, FailedCloneLeavesTheValueUnchanged) {
 
 TEST(ErrorOutOfMemory, SerializingThrowsAndLeaksNothing) {
   const Error error(kTag, 1, "message");
-  const int64_t live = CoreTest::LiveArrays();
+  const int64_t live = ErrorsTest::LiveArrays();
   {
-    CoreTest::ArrayAllocationsFail failing;
-    EXPECT_THROW(Common::ToExportedError(error), std::bad_alloc);
+    ErrorsTest::ArrayAllocationsFail failing;
+    EXPECT_THROW(AccountServer::ToExportedError(error), std::bad_alloc);
   }
-  EXPECT_EQ(CoreTest::LiveArrays(), live);
-  AccountServer_Error* handle = Common::ToExportedError(error);
+  EXPECT_EQ(ErrorsTest::LiveArrays(), live);
+  AccountServer_Error* handle = AccountServer::ToExportedError(error);
   ASSERT_NE(handle, nullptr);
-  EXPECT_EQ(CoreTest::LiveArrays(), live + 1);
+  EXPECT_EQ(ErrorsTest::LiveArrays(), live + 1);
   AccountServer_DeleteError(handle);
-  EXPECT_EQ(CoreTest::LiveArrays(), live);
+  EXPECT_EQ(ErrorsTest::LiveArrays(), live);
 }
 
 TEST(ErrorOutOfMemory, BufferAppendThrowsAndKeepsItsBytes) {
   Common::DynamicBuffer buffer;
   const uint8_t byte = 1;
   buffer.Append(&byte, 1);
-  CoreTest::ArrayAllocationsFail failing;
+  ErrorsTest::ArrayAllocationsFail failing;
   EXPECT_THROW(buffer.Append(nullptr, 10), std::bad_alloc);
   EXPECT_EQ(buffer.Size(), 1u);
   EXPECT_EQ(buffer.Data()[0], 1);
 }
 
 TEST(ErrorChainRelease, LongChainIsFreedIteratively) {
-  const int64_t live = CoreTest::LiveArrays();
+  const int64_t live = ErrorsTest::LiveArrays();
   {
     Error chain;
     for (int i = 0; i < 100000; ++i) {
@@ -108,14 +108,14 @@ TEST(ErrorChainRelease, LongChainIsFreedIteratively) {
       head.SetCause(chain);
       chain = head;
     }
-    EXPECT_EQ(CoreTest::LiveArrays(), live + 100000);
+    EXPECT_EQ(ErrorsTest::LiveArrays(), live + 100000);
     EXPECT_EQ(chain.GetCode(), 100000u);
   }
-  EXPECT_EQ(CoreTest::LiveArrays(), live) << "every record was freed";
+  EXPECT_EQ(ErrorsTest::LiveArrays(), live) << "every record was freed";
 }
 
 TEST(ErrorChainRelease, FreeingStopsAtARecordHeldElsewhere) {
-  const int64_t live = CoreTest::LiveArrays();
+  const int64_t live = ErrorsTest::LiveArrays();
   Error tail(kTag, 3);
   {
     Error head(kTag, 1);
@@ -123,7 +123,7 @@ TEST(ErrorChainRelease, FreeingStopsAtARecordHeldElsewhere) {
     middle.SetCause(tail);
     head.SetCause(middle);
   }
-  EXPECT_EQ(CoreTest::LiveArrays(), live + 1);
+  EXPECT_EQ(ErrorsTest::LiveArrays(), live + 1);
   EXPECT_EQ(tail.GetHead()->refs, 1);
 }
 

@@ -120,7 +120,7 @@ TEST(ErrorRecord, HttpResponseKindWithoutUri) {
 }
 
 TEST(ErrorRecord, EveryKindAnswersTheModuleNameAndNothingElse) {
-  for (const Error& error : CoreTest::EveryRecordKind(kTag)) {
+  for (const Error& error : ErrorsTest::EveryRecordKind(kTag)) {
     SCOPED_TRACE(error.GetCode());
     const ErrorRecord* record = Head(error);
     EXPECT_STREQ(record->ops->text(record, "$module"), "account_server_client_glx_40618");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace CoreTest {
+namespace ErrorsTest {
 namespace {
 
 std::atomic<bool> g_Fail{false};
@@ -30,16 +30,16 @@ void Free(void* block) {
 void FailArrayAllocations(bool fail) { g_Fail.store(fail); }
 int64_t LiveArrays() { return g_Live.load(); }
 
-}  // namespace CoreTest
+}  // namespace ErrorsTest
 
 void* operator new[](std::size_t size) {
-  void* block = CoreTest::Allocate(size);
+  void* block = ErrorsTest::Allocate(size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return CoreTest::Allocate(size);
+  return ErrorsTest::Allocate(size);
 }
-void operator delete[](void* block) noexcept { CoreTest::Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { CoreTest::Free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { CoreTest::Free(block); }
+void operator delete[](void* block) noexcept { ErrorsTest::Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { ErrorsTest::Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { ErrorsTest::Free(block); }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace CoreTest {
+namespace ErrorsTest {
 
 // While set, every array allocation throws std::bad_alloc.
 void FailArrayAllocations(bool fail);
@@ -21,6 +21,6 @@ class ArrayAllocationsFail {
   ArrayAllocationsFail& operator=(const ArrayAllocationsFail&) = delete;
 };
 
-}  // namespace CoreTest
+}  // namespace ErrorsTest
 
 #endif  // TESTS_ACCOUNT_SERVER_CLIENT_ERRORS_FAILING_ALLOCATOR_H

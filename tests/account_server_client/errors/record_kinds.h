@@ -9,7 +9,7 @@
 
 #include "account_server/error.h"
 
-namespace CoreTest {
+namespace ErrorsTest {
 
 // Codes 1 to 5, in the order above, raised at tag.
 inline std::array<Common::Error, 5> EveryRecordKind(const Common::LineTag& tag) {
@@ -22,6 +22,6 @@ inline std::array<Common::Error, 5> EveryRecordKind(const Common::LineTag& tag) 
   };
 }
 
-}  // namespace CoreTest
+}  // namespace ErrorsTest
 
 #endif  // TESTS_ACCOUNT_SERVER_CLIENT_ERRORS_RECORD_KINDS_H

@@ -57,7 +57,7 @@ TEST(RenderError, NarrowNamesAndPlacesAreWidenedByteByByte) {
 }
 
 TEST(RenderError, ParameterValuesByTypeWithEmptyNamesKept) {
-  CoreTest::CustomRecord record = CoreTest::MakeCustomRecord("narrow,,wide,both");
+  ErrorsTest::CustomRecord record = ErrorsTest::MakeCustomRecord("narrow,,wide,both");
   EXPECT_EQ(RenderError(Error(&record.header), false),
             u"\n| error 0x5: custom\n"
             u"| line: 0x0\n"

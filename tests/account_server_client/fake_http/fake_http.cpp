@@ -22,7 +22,6 @@ struct State {
   std::vector<std::thread> completions;
   bool initializeThrows = false;
   bool createSessionThrows = false;
-  intptr_t proxyResult = 0;
 };
 
 State& GetState() {
@@ -107,7 +106,6 @@ void Reset() {
   state.stopErrors.clear();
   state.initializeThrows = false;
   state.createSessionThrows = false;
-  state.proxyResult = 0;
 }
 
 void PushRunError(std::vector<uint8_t> bytes) {
@@ -132,12 +130,6 @@ void SetCreateSessionThrows(bool throws) {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.createSessionThrows = throws;
-}
-
-void SetProxyResult(intptr_t result) {
-  State& state = GetState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.proxyResult = result;
 }
 
 void SetCallObserver(CallObserver observer) { g_Observer.store(observer); }
@@ -206,14 +198,6 @@ HTTP_LIBRARY_API HTTP_Error* HTTP_Client_Stop() {
   std::lock_guard<std::mutex> lock(state.mutex);
   ++state.calls.stop;
   return FakeHttp::NextError(state.stopErrors);
-}
-
-HTTP_LIBRARY_API intptr_t HTTP_Client_SetProxy(intptr_t proxyUrl) {
-  Observe("HTTP_Client_SetProxy");
-  FakeHttp::State& state = GetState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.calls.setProxy.push_back(proxyUrl);
-  return state.proxyResult;
 }
 
 HTTP_LIBRARY_API Http::Client::Session* HTTP_Client_CreateSession(

@@ -103,7 +103,6 @@ struct Calls {
   int uninitialize = 0;
   int run = 0;
   int stop = 0;
-  std::vector<intptr_t> setProxy;       // each value passed to HTTP_Client_SetProxy
   std::vector<SessionRecord> sessions;  // in creation order
   int deleteUnknownSession = 0;         // HTTP_Client_DeleteSession with a foreign pointer
   int serializeError = 0;
@@ -124,7 +123,6 @@ void PushStopError(std::vector<uint8_t> bytes);
 // Scripted faults of the client functions (until Reset()).
 void SetInitializeThrows(bool throws);     // HTTP_Client_Initialize throws std::runtime_error
 void SetCreateSessionThrows(bool throws);  // HTTP_Client_CreateSession throws std::runtime_error
-void SetProxyResult(intptr_t result);      // returned by HTTP_Client_SetProxy (default 0)
 
 // Called with the function name at the start of every HTTP_* call, outside the
 // fake's lock; survives Reset(). For observers that must outlive the fake itself,

@@ -50,11 +50,11 @@ class RecordingHandler : public Http::Async::ActionHandler {
 };
 
 TEST(BlockChainBodyTest, EmptyChainHasNoDataAndCompletesAtOnce) {
-  Http::BlockChainBody body;
+  AccountServer::BlockChainBody body;
   EXPECT_TRUE(body.IsBuffered());
   EXPECT_EQ(body.Size(), 0u);
   EXPECT_EQ(body.Data(kAll), nullptr);
-  EXPECT_EQ(Http::BodyToText(body), "");
+  EXPECT_EQ(AccountServer::BodyToText(body), "");
 
   RecordingStream stream;
   RecordingHandler handler;
@@ -66,7 +66,7 @@ TEST(BlockChainBodyTest, EmptyChainHasNoDataAndCompletesAtOnce) {
 }
 
 TEST(BlockChainBodyTest, EmptyStringBodyIsOneEmptyBlock) {
-  Http::StringBody body("");
+  AccountServer::StringBody body("");
   EXPECT_EQ(body.Size(), 0u);
   EXPECT_NE(body.Data(kAll), nullptr);
 
@@ -81,7 +81,7 @@ TEST(BlockChainBodyTest, EmptyStringBodyIsOneEmptyBlock) {
 
 TEST(BlockChainBodyTest, DataJoinsBlocksOnlyWhenTheFirstDoesNotCover) {
   const Http::Block first = MakeBlock("abc");
-  Http::BlockChainBody body({first, MakeBlock("defgh")});
+  AccountServer::BlockChainBody body({first, MakeBlock("defgh")});
   EXPECT_EQ(body.Size(), 8u);
   EXPECT_EQ(body.Data(3), first.data.get());
   const uint8_t* joined = body.Data(4);
@@ -89,14 +89,14 @@ TEST(BlockChainBodyTest, DataJoinsBlocksOnlyWhenTheFirstDoesNotCover) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(joined), 8), "abcdefgh");
   EXPECT_EQ(body.Data(kAll), joined);
   EXPECT_EQ(body.Data(4), joined) << "joined once, then reused";
-  EXPECT_EQ(Http::BodyToText(body), "abcdefgh");
+  EXPECT_EQ(AccountServer::BodyToText(body), "abcdefgh");
 }
 
 TEST(BlockChainBodyTest, StringBodyCopiesItsTextIncludingNulBytes) {
   std::string text("a\0b", 3);
-  Http::StringBody body(text);
+  AccountServer::StringBody body(text);
   text[0] = 'x';
-  EXPECT_EQ(Http::BodyToText(body), std::string("a\0b", 3));
+  EXPECT_EQ(AccountServer::BodyToText(body), std::string("a\0b", 3));
   ASSERT_EQ(body.GetBlocks().size(), 1u);
   EXPECT_EQ(body.GetBlocks()[0].capacity, 3u);
 }
@@ -106,7 +106,7 @@ TEST(BlockChainBodyTest, WriteOutcomeReachesHandlerAndBlocksOutliveTheBody) {
   RecordingHandler handler;
   std::shared_ptr<Http::Async::Job> job;
   {
-    Http::StringBody body("payload");
+    AccountServer::StringBody body("payload");
     job = body.AsyncWrite(stream, handler);
   }
   ASSERT_EQ(stream.written.size(), 1u);
@@ -127,9 +127,9 @@ TEST(BlockChainBodyTest, CancelAbortsTheStreamWithTheCancelledWriteError) {
     RecordingHandler handler;
     std::unique_ptr<Http::Body> body;
     if (content.empty()) {
-      body = std::make_unique<Http::BlockChainBody>();
+      body = std::make_unique<AccountServer::BlockChainBody>();
     } else {
-      body = std::make_unique<Http::StringBody>(content);
+      body = std::make_unique<AccountServer::StringBody>(content);
     }
     const auto job = body->AsyncWrite(stream, handler);
     const size_t before = handler.outcomes.size();

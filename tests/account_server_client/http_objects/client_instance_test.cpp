@@ -13,7 +13,7 @@
 namespace {
 
 // Tells when it is destroyed.
-class TrackedRequest : public Http::SimpleRequest {
+class TrackedRequest : public AccountServer::SimpleRequest {
  public:
   explicit TrackedRequest(bool& destroyed)
       : SimpleRequest("abc://h/p", Http::Method::Get, {}), destroyed_(destroyed) {}
@@ -27,14 +27,14 @@ class ClientInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FakeHttp::Reset();
-    instance_ = Http::Client::CreateInitializedInstance(Http::Client::Settings());
+    instance_ = AccountServer::CreateInitializedInstance(Http::Client::Settings());
   }
   void TearDown() override {
     instance_.reset();
     FakeHttp::Reset();
   }
 
-  std::unique_ptr<Http::Client::Instance> instance_;
+  std::unique_ptr<AccountServer::Instance> instance_;
 };
 
 TEST_F(ClientInstanceTest, SendAlwaysEmptiesTheRequestHolder) {
@@ -55,7 +55,7 @@ TEST_F(ClientInstanceTest, SendAlwaysEmptiesTheRequestHolder) {
     bool destroyed = false;
     std::unique_ptr<Http::Request> request = std::make_unique<TrackedRequest>(destroyed);
     std::unique_ptr<Http::Response> response;
-    Http::Async::WaitingHandler handler;
+    AccountServer::WaitingHandler handler;
     if (c.throws) {
       EXPECT_THROW(session->Send(request, response, handler), std::runtime_error);
     } else {
@@ -77,20 +77,21 @@ TEST_F(ClientInstanceTest, FakeRecordsTheRequestAndCompletesAsScripted) {
   FakeHttp::PushReply(FakeHttp::Reply::ThrowError({{0x41, 4, "thrown"}}));
   const auto session = instance_->CreateSession(Http::Client::SessionSettings());
 
-  Http::SimpleRequest source("abc://h:81/a?q=1", Http::Method::Post, {{"X-B", "2"}, {"X-A", "1"}},
-                             std::make_unique<Http::StringBody>("payload"));
+  AccountServer::SimpleRequest source("abc://h:81/a?q=1", Http::Method::Post,
+                                      {{"X-B", "2"}, {"X-A", "1"}},
+                                      std::make_unique<AccountServer::StringBody>("payload"));
   std::vector<std::unique_ptr<Http::Response>> responses(4);
   std::vector<Common::Error> outcomes;
   for (size_t i = 0; i < 3; ++i) {
     std::unique_ptr<Http::Request> request =
-        std::make_unique<Http::SimpleRequest>(static_cast<const Http::Request&>(source));
-    Http::Async::WaitingHandler handler;
+        std::make_unique<AccountServer::SimpleRequest>(static_cast<const Http::Request&>(source));
+    AccountServer::WaitingHandler handler;
     const auto job = session->Send(request, responses[i], handler);
     outcomes.push_back(handler.Wait());
   }
   std::unique_ptr<Http::Request> request =
-      std::make_unique<Http::SimpleRequest>(static_cast<const Http::Request&>(source));
-  Http::Async::WaitingHandler unused;
+      std::make_unique<AccountServer::SimpleRequest>(static_cast<const Http::Request&>(source));
+  AccountServer::WaitingHandler unused;
   try {
     session->Send(request, responses[3], unused);
     ADD_FAILURE() << "Send must throw";
@@ -101,7 +102,7 @@ TEST_F(ClientInstanceTest, FakeRecordsTheRequestAndCompletesAsScripted) {
 
   ASSERT_NE(responses[0], nullptr);
   EXPECT_EQ(responses[0]->GetStatusCode(), 201);
-  EXPECT_EQ(Http::BodyToText(*responses[0]->GetBody()), "{}");
+  EXPECT_EQ(AccountServer::BodyToText(*responses[0]->GetBody()), "{}");
   std::string type;
   EXPECT_TRUE(responses[0]->GetHeaders().Get("Content-Type", type));
   EXPECT_FALSE(outcomes[0].IsFailure());
@@ -170,20 +171,11 @@ TEST_F(ClientInstanceTest, RunAndStopErrorsAreImportedAndFreed) {
   EXPECT_EQ(FakeHttp::GetCalls().deleteError, 2);
 }
 
-TEST_F(ClientInstanceTest, SetProxyPassesValuesThroughUnchanged) {
-  FakeHttp::SetProxyResult(-1);
-  static const char kProxy[] = "http://proxy:3128";
-  EXPECT_EQ(instance_->SetProxy(reinterpret_cast<intptr_t>(kProxy)), -1);
-  const FakeHttp::Calls calls = FakeHttp::GetCalls();
-  ASSERT_EQ(calls.setProxy.size(), 1u);
-  EXPECT_EQ(calls.setProxy[0], reinterpret_cast<intptr_t>(kProxy));
-}
-
 TEST(CreateInitializedInstanceTest, InitializesOnceAndUninitializesOnDestruction) {
   FakeHttp::Reset();
   Http::Client::Settings settings;
   settings.userAgent = "agent";
-  auto instance = Http::Client::CreateInitializedInstance(settings);
+  auto instance = AccountServer::CreateInitializedInstance(settings);
   ASSERT_EQ(FakeHttp::GetCalls().initialize.size(), 1u);
   EXPECT_EQ(FakeHttp::GetCalls().initialize[0].userAgent, "agent");
   EXPECT_EQ(FakeHttp::GetCalls().uninitialize, 0);
@@ -194,7 +186,7 @@ TEST(CreateInitializedInstanceTest, InitializesOnceAndUninitializesOnDestruction
 TEST(CreateInitializedInstanceTest, ThrowingInitializeLeavesNothingToUninitialize) {
   FakeHttp::Reset();
   FakeHttp::SetInitializeThrows(true);
-  EXPECT_THROW(Http::Client::CreateInitializedInstance(Http::Client::Settings()),
+  EXPECT_THROW(AccountServer::CreateInitializedInstance(Http::Client::Settings()),
                std::runtime_error);
   EXPECT_EQ(FakeHttp::GetCalls().initialize.size(), 1u);
   EXPECT_EQ(FakeHttp::GetCalls().uninitialize, 0);

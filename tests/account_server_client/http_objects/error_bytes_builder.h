@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace HttpTest {
+namespace HttpObjectsTest {
 
 class ErrorBytesBuilder {
  public:
@@ -49,6 +49,6 @@ class ErrorBytesBuilder {
   std::vector<uint8_t> bytes_;
 };
 
-}  // namespace HttpTest
+}  // namespace HttpObjectsTest
 
 #endif  // TESTS_ACCOUNT_SERVER_CLIENT_HTTP_OBJECTS_ERROR_BYTES_BUILDER_H

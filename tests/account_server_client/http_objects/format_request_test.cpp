@@ -27,10 +27,10 @@ const LineCase kLineCases[] = {
     {"abc://h/p", 9, 2, "PROPFIND abc://h/p HTTP/1.1"},
 };
 
-std::unique_ptr<Http::SimpleRequest> MakeRequest(const std::string& url, uint8_t method,
-                                                 uint8_t version) {
-  auto request = std::make_unique<Http::SimpleRequest>(url, static_cast<Http::Method>(method),
-                                                       Http::HeaderMap{});
+std::unique_ptr<AccountServer::SimpleRequest> MakeRequest(const std::string& url, uint8_t method,
+                                                          uint8_t version) {
+  auto request = std::make_unique<AccountServer::SimpleRequest>(
+      url, static_cast<Http::Method>(method), AccountServer::HeaderMap{});
   request->SetVersion(static_cast<Http::Version>(version));
   return request;
 }
@@ -38,7 +38,7 @@ std::unique_ptr<Http::SimpleRequest> MakeRequest(const std::string& url, uint8_t
 TEST(FormatRequestTest, RendersRequestLines) {
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(Http::FormatRequest(*MakeRequest(c.url, c.method, c.version)), c.line);
+    EXPECT_EQ(AccountServer::FormatRequest(*MakeRequest(c.url, c.method, c.version)), c.line);
   }
 }
 
@@ -48,20 +48,20 @@ TEST(FormatRequestTest, SchemeAndPortNeedAHost) {
   Http::UriAuthority authority;
   authority.port = 81;
   request->GetUri().SetAuthority(authority);
-  EXPECT_EQ(Http::FormatRequest(*request), "GET /p HTTP/1.1");
+  EXPECT_EQ(AccountServer::FormatRequest(*request), "GET /p HTTP/1.1");
 }
 
 TEST(FormatRequestTest, FragmentFollowsTheQueryButNotIntoACopy) {
   auto request = MakeRequest("abc://h/p?q", 0, 2);
   request->GetUri().SetFragment("f");
-  EXPECT_EQ(Http::FormatRequest(*request), "GET abc://h/p?q#f HTTP/1.1");
-  const Http::SimpleRequest copy(static_cast<const Http::Request&>(*request));
-  EXPECT_EQ(Http::FormatRequest(copy), "GET abc://h/p?q HTTP/1.1");
+  EXPECT_EQ(AccountServer::FormatRequest(*request), "GET abc://h/p?q#f HTTP/1.1");
+  const AccountServer::SimpleRequest copy(static_cast<const Http::Request&>(*request));
+  EXPECT_EQ(AccountServer::FormatRequest(copy), "GET abc://h/p?q HTTP/1.1");
 }
 
 TEST(FormatRequestTest, LongHostIsRenderedWhole) {
   const std::string host(2000, 'h');
-  EXPECT_EQ(Http::FormatRequest(*MakeRequest("abc://" + host + ":8/p", 0, 2)),
+  EXPECT_EQ(AccountServer::FormatRequest(*MakeRequest("abc://" + host + ":8/p", 0, 2)),
             "GET abc://" + host + ":8/p HTTP/1.1");
 }
 

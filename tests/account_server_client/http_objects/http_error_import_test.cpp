@@ -18,7 +18,7 @@
 
 namespace {
 
-using HttpTest::ErrorBytesBuilder;
+using HttpObjectsTest::ErrorBytesBuilder;
 
 class HttpErrorImportTest : public ::testing::Test {
  protected:
@@ -28,11 +28,11 @@ class HttpErrorImportTest : public ::testing::Test {
   // Imports a handle holding bytes, as InstanceStub::Run does.
   static Common::Error Import(const std::vector<uint8_t>& bytes) {
     FakeHttp::PushRunError(bytes);
-    return Common::ImportHttpError(HTTP_Client_Run());
+    return AccountServer::ImportHttpError(HTTP_Client_Run());
   }
 
   static std::vector<uint8_t> Export(const Common::Error& error) {
-    AccountServer_Error* handle = Common::ToExportedError(error);
+    AccountServer_Error* handle = AccountServer::ToExportedError(error);
     if (handle == nullptr) return {};
     std::vector<uint8_t> bytes(handle->data, handle->data + handle->size);
     AccountServer_DeleteError(handle);
@@ -199,7 +199,7 @@ TEST_F(HttpErrorImportTest, UnreadableHandleImportsAsAFailureAndIsFreed) {
     const auto decoded =
         AccountServer::DecodeError(Export(imported).data(), Export(imported).size());
     ASSERT_EQ(decoded.records.size(), 1u);
-    EXPECT_EQ(decoded.records[0].message, Common::kUnreadableHttpErrorMessage);
+    EXPECT_EQ(decoded.records[0].message, AccountServer::kUnreadableHttpErrorMessage);
     EXPECT_EQ(decoded.records[0].Module(), Common::kModuleName);
     EXPECT_EQ(FakeHttp::GetCalls().deleteError, 1);
   }
@@ -281,8 +281,8 @@ TEST_F(HttpErrorImportTest, FileAndFunctionNamesAreInterned) {
   const Common::Error second = Import(bytes);
   EXPECT_EQ(first.GetHead()->file, second.GetHead()->file);
   EXPECT_EQ(first.GetHead()->function, second.GetHead()->function);
-  EXPECT_EQ(first.GetHead()->file, Common::InternName("libhttp/src/transfer"));
-  EXPECT_NE(Common::InternName("a"), Common::InternName("b"));
+  EXPECT_EQ(first.GetHead()->file, AccountServer::InternName("libhttp/src/transfer"));
+  EXPECT_NE(AccountServer::InternName("a"), AccountServer::InternName("b"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(SimpleRequestTest, NewRequestTakesItsAddressAndDefaults) {
-  const Http::SimpleRequest request("abc://h/p", Http::Method::Get, {{"A", "1"}});
+  const AccountServer::SimpleRequest request("abc://h/p", Http::Method::Get, {{"A", "1"}});
   EXPECT_EQ(request.GetId(), static_cast<int64_t>(reinterpret_cast<intptr_t>(&request)));
   EXPECT_EQ(request.GetVersion(), Http::Version::Http11);
   EXPECT_EQ(request.GetMethod(), Http::Method::Get);
@@ -22,13 +22,13 @@ TEST(SimpleRequestTest, NewRequestTakesItsAddressAndDefaults) {
 }
 
 TEST(SimpleRequestTest, CopyKeepsIdentityAndBorrowsTheBodyBytes) {
-  Http::SimpleRequest source("abc://h:81/a/b?x=1", Http::Method::Post, {{"B", "2"}},
-                             std::make_unique<Http::StringBody>("{\"k\": 1}"));
+  AccountServer::SimpleRequest source("abc://h:81/a/b?x=1", Http::Method::Post, {{"B", "2"}},
+                                      std::make_unique<AccountServer::StringBody>("{\"k\": 1}"));
   source.SetVersion(Http::Version::Http10);
   source.SetText("text");
   source.GetUri().SetFragment("frag");
 
-  const Http::SimpleRequest copy(static_cast<const Http::Request&>(source));
+  const AccountServer::SimpleRequest copy(static_cast<const Http::Request&>(source));
   EXPECT_EQ(copy.GetId(), source.GetId());
   EXPECT_EQ(copy.GetVersion(), Http::Version::Http10);
   EXPECT_EQ(copy.GetMethod(), Http::Method::Post);
@@ -42,20 +42,20 @@ TEST(SimpleRequestTest, CopyKeepsIdentityAndBorrowsTheBodyBytes) {
   std::string value;
   EXPECT_TRUE(copy.GetHeaders().Get("B", value));
   EXPECT_EQ(value, "2");
-  EXPECT_EQ(Http::BodyToText(copy.GetBody()), "{\"k\": 1}");
+  EXPECT_EQ(AccountServer::BodyToText(copy.GetBody()), "{\"k\": 1}");
   EXPECT_EQ(copy.GetBody().Data(~0u), source.GetBody().Data(~0u)) << "borrowed, not copied";
 }
 
 TEST(SimpleRequestTest, CopyOfACopyKeepsTheFirstId) {
-  const Http::SimpleRequest source("abc://h/p", Http::Method::Delete, {});
-  const Http::SimpleRequest first(static_cast<const Http::Request&>(source));
-  const Http::SimpleRequest second(static_cast<const Http::Request&>(first));
+  const AccountServer::SimpleRequest source("abc://h/p", Http::Method::Delete, {});
+  const AccountServer::SimpleRequest first(static_cast<const Http::Request&>(source));
+  const AccountServer::SimpleRequest second(static_cast<const Http::Request&>(first));
   EXPECT_EQ(second.GetId(), source.GetId());
   EXPECT_EQ(second.GetBody().Size(), 0u);
 }
 
 // Tells when it is destroyed.
-class TrackedBody : public Http::BlockChainBody {
+class TrackedBody : public AccountServer::BlockChainBody {
  public:
   explicit TrackedBody(bool& destroyed) : destroyed_(destroyed) {}
   ~TrackedBody() override { destroyed_ = true; }
@@ -66,8 +66,8 @@ class TrackedBody : public Http::BlockChainBody {
 
 TEST(SimpleRequestTest, SetBodyReplacesTakesOverAndToleratesItsOwnBody) {
   bool firstDestroyed = false;
-  Http::SimpleRequest request("abc://h/p", Http::Method::Post, {},
-                              std::make_unique<TrackedBody>(firstDestroyed));
+  AccountServer::SimpleRequest request("abc://h/p", Http::Method::Post, {},
+                                       std::make_unique<TrackedBody>(firstDestroyed));
   Http::Body* own = &request.GetBody();
 
   std::unique_ptr<Http::Body> same(own);
@@ -82,10 +82,10 @@ TEST(SimpleRequestTest, SetBodyReplacesTakesOverAndToleratesItsOwnBody) {
   EXPECT_EQ(empty, nullptr);
   EXPECT_EQ(request.GetBody().Size(), 0u);
 
-  std::unique_ptr<Http::Body> text = std::make_unique<Http::StringBody>("abc");
+  std::unique_ptr<Http::Body> text = std::make_unique<AccountServer::StringBody>("abc");
   request.SetBody(text);
   EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(Http::BodyToText(request.GetBody()), "abc");
+  EXPECT_EQ(AccountServer::BodyToText(request.GetBody()), "abc");
 }
 
 }  // namespace

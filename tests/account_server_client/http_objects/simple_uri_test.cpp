@@ -59,7 +59,7 @@ const UrlCase kUrlCases[] = {
 TEST(SimpleUriTest, ParsesUrlTexts) {
   for (const UrlCase& c : kUrlCases) {
     SCOPED_TRACE(c.url);
-    const Http::SimpleUri uri(c.url);
+    const AccountServer::SimpleUri uri(c.url);
     EXPECT_EQ(uri.GetScheme(), c.scheme);
     EXPECT_EQ(uri.GetAuthority().host, c.host);
     EXPECT_EQ(uri.GetAuthority().port, c.port);
@@ -73,7 +73,7 @@ TEST(SimpleUriTest, ParsesUrlTexts) {
 }
 
 TEST(SimpleUriTest, CopyCarriesEverythingButFragment) {
-  Http::SimpleUri source("abc://h:81/a?q");
+  AccountServer::SimpleUri source("abc://h:81/a?q");
   Http::UriAuthority authority = source.GetAuthority();
   authority.userName = "user";
   authority.password = "secret";
@@ -86,7 +86,7 @@ TEST(SimpleUriTest, CopyCarriesEverythingButFragment) {
   source.SetPath(path);
   source.SetFragment("frag");
 
-  const Http::SimpleUri copy(static_cast<const Http::Uri&>(source));
+  const AccountServer::SimpleUri copy(static_cast<const Http::Uri&>(source));
   EXPECT_EQ(copy.GetScheme(), "abc");
   EXPECT_EQ(copy.GetAuthority().userName, "user");
   EXPECT_EQ(copy.GetAuthority().password, "secret");
@@ -107,20 +107,21 @@ TEST(SimpleUriTest, CopyCarriesEverythingButFragment) {
 TEST(SimpleUriTest, ScanFlagsUserInfoAsTheParseDoes) {
   for (const UrlCase& c : kUrlCases) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(Http::SimpleUri::UrlHasUserInfo(c.url), c.userInfo);
+    EXPECT_EQ(AccountServer::SimpleUri::UrlHasUserInfo(c.url), c.userInfo);
   }
-  EXPECT_FALSE(Http::SimpleUri::UrlHasUserInfo(""));
+  EXPECT_FALSE(AccountServer::SimpleUri::UrlHasUserInfo(""));
 }
 
 TEST(SimpleUriTest, CopyCarriesTheUserInfoFlag) {
   for (const bool userInfo : {true, false}) {
-    const Http::SimpleUri source(userInfo ? "http://u:pw@h/p" : "http://h/p");
-    EXPECT_EQ(Http::SimpleUri(static_cast<const Http::Uri&>(source)).HasUserInfo(), userInfo);
+    const AccountServer::SimpleUri source(userInfo ? "http://u:pw@h/p" : "http://h/p");
+    EXPECT_EQ(AccountServer::SimpleUri(static_cast<const Http::Uri&>(source)).HasUserInfo(),
+              userInfo);
   }
 }
 
 TEST(SimpleUriTest, AppendQueryJoinsWithAmpersandUnencoded) {
-  Http::SimpleUri uri("abc://h/p");
+  AccountServer::SimpleUri uri("abc://h/p");
   uri.AppendQuery("a=1");
   EXPECT_EQ(uri.GetQuery(), "a=1");
   uri.AppendQuery("b=2 &");
@@ -128,7 +129,7 @@ TEST(SimpleUriTest, AppendQueryJoinsWithAmpersandUnencoded) {
 }
 
 TEST(SimpleUriTest, QueryObjectKeepsNothing) {
-  Http::SimpleUri uri("abc://h/p?a=1");
+  AccountServer::SimpleUri uri("abc://h/p?a=1");
   Http::UriQuery& query = uri.GetUriQuery();
   query.Add("a", "2");
   std::string value = "unchanged";

@@ -26,7 +26,7 @@ Pairs Visited(const Http::Headers& headers) {
 }
 
 TEST(StdMapHeadersTest, GetAddSetFollowTheirRules) {
-  Http::StdMapHeaders headers(Http::HeaderMap{{"A", "1"}});
+  AccountServer::StdMapHeaders headers(AccountServer::HeaderMap{{"A", "1"}});
   std::string value = "untouched";
   EXPECT_FALSE(headers.Get("B", value));
   EXPECT_EQ(value, "untouched");
@@ -45,7 +45,7 @@ TEST(StdMapHeadersTest, GetAddSetFollowTheirRules) {
 }
 
 TEST(StdMapHeadersTest, NamesAreCaseSensitiveAndVisitedInByteOrder) {
-  Http::StdMapHeaders headers;
+  AccountServer::StdMapHeaders headers;
   headers.Set("x-a", "lower");
   headers.Set("X-A", "upper");
   headers.Set("X", "short");
@@ -53,9 +53,9 @@ TEST(StdMapHeadersTest, NamesAreCaseSensitiveAndVisitedInByteOrder) {
 }
 
 TEST(StdMapHeadersTest, CopyTakesEveryHeaderThroughVisit) {
-  const Http::StdMapHeaders source(
-      Http::HeaderMap{{"Authorization", "Bearer t"}, {"X-Requested-With", "x"}});
-  const Http::StdMapHeaders copy(static_cast<const Http::Headers&>(source));
+  const AccountServer::StdMapHeaders source(
+      AccountServer::HeaderMap{{"Authorization", "Bearer t"}, {"X-Requested-With", "x"}});
+  const AccountServer::StdMapHeaders copy(static_cast<const Http::Headers&>(source));
   EXPECT_EQ(Visited(copy), Visited(source));
 }
 

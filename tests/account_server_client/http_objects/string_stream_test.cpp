@@ -16,7 +16,7 @@ TEST(BufferedStringStreamTest, GrowsToTwiceThePreviousCapacityPlusOne) {
   for (const Case& c :
        {Case{1024, 1024}, Case{1025, 2049}, Case{2049, 2049}, Case{2050, 4099}, Case{5000, 8199}}) {
     SCOPED_TRACE(c.length);
-    Http::BufferedStringStream<1024> stream;
+    AccountServer::BufferedStringStream<1024> stream;
     const std::string text(c.length, 'x');
     stream.Printf("%s", text.c_str());
     EXPECT_EQ(stream.GetString(), text);
@@ -25,7 +25,7 @@ TEST(BufferedStringStreamTest, GrowsToTwiceThePreviousCapacityPlusOne) {
 }
 
 TEST(BufferedStringStreamTest, PiecesAppendAcrossGrowth) {
-  Http::BufferedStringStream<1024> stream;
+  AccountServer::BufferedStringStream<1024> stream;
   stream.Printf("%s://", "ab");
   stream.Printf("%s", "h");
   EXPECT_EQ(stream.GetString(), "ab://h");
@@ -42,7 +42,7 @@ TEST(BufferedStringStreamTest, FormattingFailureAppendsNothingAndEnds) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous != nullptr ? previous : "C";
   std::setlocale(LC_ALL, "C");
-  Http::BufferedStringStream<1024> stream;
+  AccountServer::BufferedStringStream<1024> stream;
   stream.Printf("%s", "before");
   const wchar_t unconvertible[] = {0x4E2D, 0};
   stream.Printf("%ls", unconvertible);

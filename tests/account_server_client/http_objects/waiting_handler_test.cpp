@@ -15,14 +15,14 @@ Common::Error SomeFailure() {
 }
 
 TEST(WaitingHandlerTest, CompletionBeforeWaitReturnsAtOnce) {
-  Http::Async::WaitingHandler handler;
+  AccountServer::WaitingHandler handler;
   handler.OnComplete(Common::Error());
   EXPECT_FALSE(handler.Wait().IsFailure());
 }
 
 TEST(WaitingHandlerTest, FailureFromAnotherThreadArrivesUnchanged) {
   const Common::Error failure = SomeFailure();
-  Http::Async::WaitingHandler handler;
+  AccountServer::WaitingHandler handler;
   std::thread completer([&] { handler.OnComplete(failure); });
   const Common::Error result = handler.Wait();
   completer.join();
@@ -39,7 +39,7 @@ TEST(WaitingHandlerTest, HandlerMayBeDestroyedAsSoonAsWaitReturns) {
     const Common::Error failure = FakeHttp::MakeFailure({{static_cast<uint32_t>(i + 1), 0, ""}});
     std::thread completer;
     {
-      Http::Async::WaitingHandler handler;
+      AccountServer::WaitingHandler handler;
       completer = std::thread([&handler, &failure] { handler.OnComplete(failure); });
       EXPECT_EQ(handler.Wait().GetCode(), static_cast<uint32_t>(i + 1));
     }

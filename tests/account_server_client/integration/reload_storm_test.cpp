@@ -53,7 +53,7 @@ long StatusKib(const std::string& name) {
 // master reloads on SIGHUP, which closes every kept-alive connection.
 class Nginx {
  public:
-  explicit Nginx(uint16_t port) : dir_(CoreTest::TemporaryPath("asc-reload-storm")) {
+  explicit Nginx(uint16_t port) : dir_(TestSupport::TemporaryPath("asc-reload-storm")) {
     std::system(("mkdir -p " + dir_).c_str());
     std::ofstream(dir_ + "/nginx.conf")
         << "worker_processes 1;\ndaemon off;\nmaster_process on;\npid " << dir_

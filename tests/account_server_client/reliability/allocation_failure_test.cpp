@@ -20,7 +20,7 @@
 #include "logging/logging.h"
 #include "support/registration_builder.h"
 
-namespace Reliability {
+namespace ReliabilityTest {
 namespace {
 
 using FakeHttp::Reply;
@@ -320,4 +320,4 @@ TEST_F(AllocationFailureTest, AFailedInitializeLeavesNoClient) {
 }
 
 }  // namespace
-}  // namespace Reliability
+}  // namespace ReliabilityTest

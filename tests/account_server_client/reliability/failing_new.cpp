@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace Reliability {
+namespace ReliabilityTest {
 namespace {
 
 thread_local bool t_armed = false;
@@ -46,15 +46,15 @@ bool Disarm() {
   return t_injected;
 }
 
-}  // namespace Reliability
+}  // namespace ReliabilityTest
 
-void* operator new(std::size_t size) { return Reliability::Allocate(size); }
-void* operator new[](std::size_t size) { return Reliability::Allocate(size); }
+void* operator new(std::size_t size) { return ReliabilityTest::Allocate(size); }
+void* operator new[](std::size_t size) { return ReliabilityTest::Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Reliability::AllocateNoThrow(size);
+  return ReliabilityTest::AllocateNoThrow(size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Reliability::AllocateNoThrow(size);
+  return ReliabilityTest::AllocateNoThrow(size);
 }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }

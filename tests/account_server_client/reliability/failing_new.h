@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-namespace Reliability {
+namespace ReliabilityTest {
 
 // Counting from the next allocation of the calling thread, the n-th one (n >= 1) fails.
 void FailNthAllocation(uint64_t n);
 // Stops counting; true if the failure was injected since FailNthAllocation.
 bool Disarm();
 
-}  // namespace Reliability
+}  // namespace ReliabilityTest
 
 #endif  // TESTS_ACCOUNT_SERVER_CLIENT_RELIABILITY_FAILING_NEW_H

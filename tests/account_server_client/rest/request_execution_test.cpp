@@ -136,7 +136,7 @@ class ResponseHolderTest : public RestFixture {
   }
 
   const Common::LineTag tag_{0x6D1E8D8800000001, "f", "g", 1};
-  std::unique_ptr<Http::Client::RequestSession> session_;
+  std::unique_ptr<AccountServer::RequestSession> session_;
 };
 
 TEST_F(ResponseHolderTest, FailedExchangeKeepsTheEarlierResponse) {

@@ -311,7 +311,7 @@ TEST_F(SendWithRetriesTest, AStopDuringAPauseEndsItWithTheChainOfACallWithoutPau
 
 // The loop driven directly, with a sleeper that records instead of pausing.
 TEST_F(SendWithRetriesTest, PausesDelaySecondsBeforeEachFurtherAttempt) {
-  const std::unique_ptr<Http::Client::RequestSession> session =
+  const std::unique_ptr<AccountServer::RequestSession> session =
       AccountServer::GlobalInstance()->CreateSession(Http::Client::SessionSettings());
   const Common::LineTag tag{0x6D1E8D8800000001, "f", "g", 1};
   for (const uint32_t delay : {7u, 0u}) {
@@ -321,7 +321,8 @@ TEST_F(SendWithRetriesTest, PausesDelaySecondsBeforeEachFurtherAttempt) {
     retry.attempts = 3;
     retry.delaySeconds = delay;
     std::vector<uint32_t> sleeps;
-    Http::SimpleRequest request("http://h/x", Http::Method::Get, Http::HeaderMap());
+    AccountServer::SimpleRequest request("http://h/x", Http::Method::Get,
+                                         AccountServer::HeaderMap());
     std::unique_ptr<Http::Response> response;
     const Common::Error error =
         AccountServer::SendWithRetries(tag, "http://h/x", *session, request, retry, response,
