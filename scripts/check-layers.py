@@ -23,7 +23,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # live in <Folder>Test, named after the folder (tests/http: HttpTest).
 NAMESPACES = {
     "include/account_server": {"AccountServer", "Common", "Http"},
-    LIBRARY + "diagnostics": {"Common"},
+    # Logging::Bind is the sink the library registers with liblogging.
+    LIBRARY + "diagnostics": {"Common", "Logging"},
     LIBRARY + "errors": {"Common"},
     LIBRARY + "posix": {"Common"},
     LIBRARY + "http_objects": {"AccountServer"},

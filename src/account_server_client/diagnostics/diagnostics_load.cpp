@@ -10,13 +10,16 @@ namespace Common {
 // Constant-initialized, so assertions during other files' start-up reach it too.
 AssertionEventHook g_AssertionEventHook = &TraceEvent;
 
+}  // namespace Common
+
+namespace Logging {
 namespace {
 
 // Registered by its constructor at load, unregistered by its destructor at unload.
-LoggingBind g_Bind;
+Bind g_Bind;
 
 }  // namespace
 
-LoggingBind& ModuleBind() { return g_Bind; }
+Bind& ModuleBind() { return g_Bind; }
 
-}  // namespace Common
+}  // namespace Logging

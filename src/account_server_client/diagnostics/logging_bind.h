@@ -1,4 +1,4 @@
-// Common::LoggingBind: the trace sink that forwards events to liblogging's tracer. The
+// Logging::Bind: the trace sink that forwards events to liblogging's tracer. The
 // library registers one in the module-wide composite at load and removes it at
 // unload.
 #ifndef ACCOUNT_SERVER_CLIENT_DIAGNOSTICS_LOGGING_BIND_H
@@ -6,24 +6,24 @@
 
 #include "diagnostics/trace_logic.h"
 
-namespace Common {
+namespace Logging {
 
 // Holds no tracer: it asks liblogging for it on every event.
-class LoggingBind : public TraceLogic {
+class Bind : public Common::TraceLogic {
  public:
   // Registers itself.
-  LoggingBind();
+  Bind();
   // Unregisters itself (see Unregister).
-  ~LoggingBind() override;
+  ~Bind() override;
 
-  using TraceLogic::Trace;
-  using TraceLogic::TraceData;
-  using TraceLogic::TraceError;
+  using Common::TraceLogic::Trace;
+  using Common::TraceLogic::TraceData;
+  using Common::TraceLogic::TraceError;
   void Trace(uint32_t context, int32_t level, uint32_t category, uint32_t code,
              const char16_t* text) override;
   void TraceData(uint32_t context, int32_t level, uint32_t category, uint32_t code, uint32_t value1,
                  uint32_t value2, uint32_t value3) override;
-  void TraceError(uint32_t context, int32_t level, const Error& error) override;
+  void TraceError(uint32_t context, int32_t level, const Common::Error& error) override;
   // The bind passes every level on; liblogging decides what to keep.
   bool WantsAllLevels() override { return true; }
 
@@ -39,8 +39,8 @@ class LoggingBind : public TraceLogic {
 };
 
 // The library's one bind, registered at load.
-LoggingBind& ModuleBind();
+Bind& ModuleBind();
 
-}  // namespace Common
+}  // namespace Logging
 
 #endif  // ACCOUNT_SERVER_CLIENT_DIAGNOSTICS_LOGGING_BIND_H

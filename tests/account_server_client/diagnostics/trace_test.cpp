@@ -59,7 +59,7 @@ class Registered {
 };
 
 TEST(TraceEvent, ReachesTheTracerOnceWithBytesWidened) {
-  ASSERT_TRUE(Common::ModuleBind().IsRegistered()) << "the bind is registered at load";
+  ASSERT_TRUE(Logging::ModuleBind().IsRegistered()) << "the bind is registered at load";
   LogCapture capture;
   Common::TraceEvent(5, 0, 27, "Assertion \xC3\xA9\xFF");
   const std::vector<CapturedEvent> events = capture.Events();
@@ -133,7 +133,7 @@ TEST(CompositeTraceLogic, DataAndErrorEventsReachTheTracer) {
 
 TEST(LoggingBind, FormsWithoutContextForwardWithContextZero) {
   LogCapture capture;
-  Common::LoggingBind& bind = Common::ModuleBind();
+  Logging::Bind& bind = Logging::ModuleBind();
   bind.Trace(2, 1, 1, u"text");
   bind.TraceData(2, 1, 1, 4, 5, 6);
   bind.TraceError(2, Common::Error());
@@ -144,7 +144,7 @@ TEST(LoggingBind, FormsWithoutContextForwardWithContextZero) {
 }
 
 TEST(LoggingBind, EventsAfterUnregistrationAreDropped) {
-  Common::LoggingBind& bind = Common::ModuleBind();
+  Logging::Bind& bind = Logging::ModuleBind();
   LogCapture capture;
   bind.Unregister();
   EXPECT_EQ(Common::ModuleTraceLogic(), nullptr) << "the last sink took the composite with it";
