@@ -8,6 +8,7 @@
 
 #include "account_server/error_codes.h"
 #include "errors/dynamic_buffer.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "http_objects/intern_name.h"
@@ -319,8 +320,9 @@ Error ImportHttpError(HTTP_Error* handle) {
   Error result = ReadChain(bytes.data(), length);
   if (!result.IsFailure()) {
     // A failure must never be lost because its bytes cannot be read.
-    result = Error(AccountServer::Sites::kUnreadableHttpError,
-                   AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
+    result =
+        MakeError(AccountServer::Sites::kUnreadableHttpError,
+                  AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;
