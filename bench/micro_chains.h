@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "errors/make_error.h"
 #include "sites.h"
 
 namespace Bench {
@@ -20,11 +21,12 @@ inline const std::u16string& MicroStatusMessage() {
 }
 
 inline Common::Error ThreeRecordChain() {
-  Common::Error response(kMicroTag, 0x0295002E, MicroStatusMessage(),
-                         "http://127.0.0.1:8080/api/account_server/v2/tenants/t1", 404);
-  Common::Error status(kMicroTag, 0x02470194, u"Not Found", 404);
+  Common::Error response =
+      Common::MakeError(kMicroTag, 0x0295002E, MicroStatusMessage(),
+                        "http://127.0.0.1:8080/api/account_server/v2/tenants/t1", 404);
+  Common::Error status = Common::MakeError(kMicroTag, 0x02470194, u"Not Found", 404);
   status.SetCause(response);
-  Common::Error head(kMicroTag, 0x00040011);
+  Common::Error head = Common::MakeError(kMicroTag, 0x00040011);
   head.SetCause(status);
   return head;
 }

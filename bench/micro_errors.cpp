@@ -7,6 +7,7 @@
 #include "account_server/client.h"
 #include "account_server/error.h"
 #include "api/exported_error.h"
+#include "errors/make_error.h"
 #include "micro_chains.h"
 
 namespace {
@@ -17,7 +18,7 @@ using Bench::ThreeRecordChain;
 
 void BM_ErrorMakePlain(benchmark::State& state) {
   for (auto _ : state) {
-    Common::Error error(kMicroTag, 0x00040011);
+    Common::Error error = Common::MakeError(kMicroTag, 0x00040011);
     benchmark::DoNotOptimize(error);
   }
 }
@@ -25,7 +26,7 @@ BENCHMARK(BM_ErrorMakePlain);
 
 void BM_ErrorMakeNarrowMessage(benchmark::State& state) {
   for (auto _ : state) {
-    Common::Error error(kMicroTag, 0x02950004, "server unreachable");
+    Common::Error error = Common::MakeError(kMicroTag, 0x02950004, "server unreachable");
     benchmark::DoNotOptimize(error);
   }
 }
@@ -33,8 +34,9 @@ BENCHMARK(BM_ErrorMakeNarrowMessage);
 
 void BM_ErrorMakeHttpResponse(benchmark::State& state) {
   for (auto _ : state) {
-    Common::Error error(kMicroTag, 0x0295002E, MicroStatusMessage(),
-                        "http://127.0.0.1:8080/api/account_server/v2/tenants/t1", 503);
+    Common::Error error =
+        Common::MakeError(kMicroTag, 0x0295002E, MicroStatusMessage(),
+                          "http://127.0.0.1:8080/api/account_server/v2/tenants/t1", 503);
     benchmark::DoNotOptimize(error);
   }
 }
@@ -51,8 +53,8 @@ BENCHMARK(BM_ErrorCopy);
 
 // SetCause on a head held elsewhere clones it, the common case in the retry loop.
 void BM_ErrorChainSharedHead(benchmark::State& state) {
-  const Common::Error head(kMicroTag, 0x02950004, "server unreachable");
-  const Common::Error cause(kMicroTag, 0x00040014);
+  const Common::Error head = Common::MakeError(kMicroTag, 0x02950004, "server unreachable");
+  const Common::Error cause = Common::MakeError(kMicroTag, 0x00040014);
   for (auto _ : state) {
     Common::Error chained(head);
     chained.SetCause(cause);

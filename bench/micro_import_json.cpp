@@ -10,6 +10,7 @@
 #include "account_server/client.h"
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/exported_error.h"
+#include "errors/make_error.h"
 #include "http/http_library.h"
 #include "http_objects/http_error_import.h"
 #include "micro_chains.h"
@@ -23,8 +24,8 @@ namespace {
 std::vector<uint8_t> SerializedErrorOfSize(uint32_t size) {
   std::u16string message;
   for (;;) {
-    Common::Error chain(Bench::kMicroTag, 0x02950004, message);
-    chain.SetCause(Common::Error(Bench::kMicroTag, 0x00040014));
+    Common::Error chain = Common::MakeError(Bench::kMicroTag, 0x02950004, message);
+    chain.SetCause(Common::MakeError(Bench::kMicroTag, 0x00040014));
     AccountServer_Error* handle = AccountServer::ToExportedError(chain);
     std::vector<uint8_t> bytes(handle->data, handle->data + handle->size);
     AccountServer_DeleteError(handle);

@@ -107,7 +107,8 @@ inline const void* ResolveTextRef(const ErrorRecord* record, uint64_t ref) noexc
   return reinterpret_cast<const void*>(static_cast<uintptr_t>(ref));
 }
 
-/// The raising site of an error, as the library's record-making constructors take it.
+/// The raising site of an error, as the libraries' record-making functions take it (a host
+/// makes no records).
 struct LineTag {
   uint64_t site;         ///< identifies the raising source line
   const char* file;      ///< static text: the source file as the build records it
@@ -145,45 +146,6 @@ class [[nodiscard]] ACCOUNT_SERVER_VISIBLE Error {
   /// Shares record (takes a reference unless it is null).
   /// \param record a record, or null for success
   explicit Error(ErrorRecord* record) noexcept : head_(record) { Detail::RetainRecord(head_); }
-
-  /// \name Record-making forms
-  /// The record-making forms below exist inside the account server client library
-  /// only (a host cannot link them). Each makes one block; when memory runs out the
-  /// value refers to the static out-of-memory record (code 0xFFF2) instead, and nothing
-  /// is thrown.
-  /// \{
-
-  /// A plain record: no message.
-  /// \param tag the raising site
-  /// \param code the error code
-  Error(const LineTag& tag, uint32_t code) noexcept;
-  /// A record with a narrow message.
-  /// \param tag the raising site
-  /// \param code the error code
-  /// \param message the message, copied (null: none)
-  Error(const LineTag& tag, uint32_t code, const char* message) noexcept;
-  /// A record with a UTF-16 message.
-  /// \param tag the raising site
-  /// \param code the error code
-  /// \param message the message, copied
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept;
-  /// A record with a UTF-16 message and the number parameter HttpStatus.
-  /// \param tag the raising site
-  /// \param code the error code
-  /// \param message the message, copied
-  /// \param httpStatus the value of HttpStatus
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message,
-        uint64_t httpStatus) noexcept;
-  /// A record with a UTF-16 message, the text parameter uri and the number parameter
-  /// status.
-  /// \param tag the raising site
-  /// \param code the error code
-  /// \param message the message, copied
-  /// \param uri the value of uri, copied
-  /// \param status the value of status
-  Error(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
-        uint32_t status) noexcept;
-  /// \}
 
   /// Shares other's records.
   /// \param other the value to share

@@ -36,6 +36,14 @@ constexpr char kNumberParameter = 'N';
 /// The format version this reader understands.
 constexpr uint8_t kErrorFormatVersion = 0x01;
 
+namespace Detail {
+// The reserved parameter names of a record's origin and module.
+constexpr char kFileParameter[] = "$file";
+constexpr char kFunctionParameter[] = "$func";
+constexpr char kLineParameter[] = "$line";
+constexpr char kModuleParameter[] = "$module";
+}  // namespace Detail
+
 /// One parameter of a record: a name and a typed value.
 struct ErrorParameter {
   std::string name;     ///< e.g. "HttpStatus", "uri", "$module"
@@ -63,17 +71,17 @@ struct ErrorRecordView {
   /// The record's origin: its file family, from the reserved parameter $file ("" when
   /// absent).
   /// \return the file family, or ""
-  std::string File() const { return TextOf("$file"); }
+  std::string File() const { return TextOf(Detail::kFileParameter); }
   /// The record's origin: its function, from $func ("" when absent).
   /// \return the function's name, or ""
-  std::string Function() const { return TextOf("$func"); }
+  std::string Function() const { return TextOf(Detail::kFunctionParameter); }
   /// The module that made the record, from $module ("" when absent).
   /// \return the module's name, or ""
-  std::string Module() const { return TextOf("$module"); }
+  std::string Module() const { return TextOf(Detail::kModuleParameter); }
   /// The record's origin: its line, from $line (0 when absent).
   /// \return the line, or 0
   uint64_t Line() const {
-    const ErrorParameter* line = Find("$line");
+    const ErrorParameter* line = Find(Detail::kLineParameter);
     return line != nullptr && line->type == kNumberParameter ? line->number : 0;
   }
 
@@ -193,7 +201,7 @@ inline std::string Hex(uint64_t value, int digits) {
 }
 
 inline bool IsOriginParameter(const std::string& name) {
-  return name == "$file" || name == "$func" || name == "$line";
+  return name == kFileParameter || name == kFunctionParameter || name == kLineParameter;
 }
 
 inline void AppendLocation(std::string& out, const ErrorRecordView& record) {

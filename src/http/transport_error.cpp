@@ -7,12 +7,20 @@
 #include <new>
 
 #include "error_codes.h"
+#include "shared/error_format.h"
 #include "shared/record_block.h"
 #include "shared/utf8_to_utf16.h"
 
 namespace Http {
 namespace Library {
 namespace {
+
+using ErrorFormat::JoinNames;
+using ErrorFormat::kModuleParameter;
+
+constexpr auto kAllNames = JoinNames("url,curlError,curlCode,", kModuleParameter);
+constexpr auto kCurlNames = JoinNames("curlError,curlCode,", kModuleParameter);
+constexpr auto kUrlNames = JoinNames("url,", kModuleParameter);
 
 struct TransportRecord {
   Common::ErrorRecord header;
@@ -53,7 +61,7 @@ uint64_t Number(const Common::ErrorRecord* record, const char* name) {
 
 const char* Text(const Common::ErrorRecord* record, const char* name) {
   const TransportRecord* self = AsTransport(record);
-  if (std::strcmp(name, "$module") == 0) return kModuleName;
+  if (std::strcmp(name, kModuleParameter) == 0) return kModuleName;
   if (std::strcmp(name, "url") == 0) return TextAt(record, self->urlRef);
   if (std::strcmp(name, "curlError") == 0) return TextAt(record, self->curlErrorRef);
   return nullptr;
@@ -63,9 +71,8 @@ const char16_t* WideText(const Common::ErrorRecord*, const char*) { return nullp
 
 const char* Names(const Common::ErrorRecord* record) {
   const TransportRecord* self = AsTransport(record);
-  if (self->curlErrorRef != 0)
-    return self->urlRef != 0 ? "url,curlError,curlCode,$module" : "curlError,curlCode,$module";
-  return self->urlRef != 0 ? "url,$module" : "$module";
+  if (self->curlErrorRef != 0) return self->urlRef != 0 ? kAllNames.text : kCurlNames.text;
+  return self->urlRef != 0 ? kUrlNames.text : kModuleParameter;
 }
 
 const Common::ErrorRecordOps kOps = {Destroy, RecordBlock::Clone, Message, Number,

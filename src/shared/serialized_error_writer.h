@@ -11,14 +11,10 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "error_format.h"
 #include "utf16_to_utf8.h"
 
 namespace ErrorFormat {
-
-constexpr uint8_t kVersion = 0x01;
-constexpr char kNarrowType = 'A';
-constexpr char kWideType = 'W';
-constexpr char kNumberType = 'N';
 
 template <typename Sink>
 class SerializedErrorWriter {
@@ -43,9 +39,9 @@ class SerializedErrorWriter {
     record->ops->message(message, record);
     String(Text::Utf16ToUtf8(message.c_str()));
     NamedParameters(record);
-    if (record->file != nullptr) Narrow("$file", record->file);
-    if (record->function != nullptr) Narrow("$func", record->function);
-    if (record->line != 0) Number("$line", static_cast<uint32_t>(record->line));
+    if (record->file != nullptr) Narrow(kFileParameter, record->file);
+    if (record->function != nullptr) Narrow(kFunctionParameter, record->function);
+    if (record->line != 0) Number(kLineParameter, static_cast<uint32_t>(record->line));
     sink_.Append(nullptr, 1);
   }
 

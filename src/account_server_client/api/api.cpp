@@ -7,6 +7,7 @@
 #include "account_server/error_codes.h"
 #include "api/exported_error.h"
 #include "api/global_instance.h"
+#include "errors/make_error.h"
 #include "http_objects/client_instance.h"
 #include "rest/retry_pause.h"
 #include "sites.h"
@@ -33,7 +34,7 @@ Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
 AccountServer::Instance* GlobalInstance() { return g_Instance.get(); }
 
 Common::Error NotInitialized(const Common::LineTag& tag) {
-  return Common::Error(tag, ErrorCodes::kNotInitialized, "Not initialized.");
+  return Common::MakeError(tag, ErrorCodes::kNotInitialized, "Not initialized.");
 }
 
 namespace {

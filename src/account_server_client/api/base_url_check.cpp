@@ -2,6 +2,7 @@
 #include "api/base_url_check.h"
 
 #include "account_server/error_codes.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_uri.h"
 
@@ -9,9 +10,9 @@ namespace AccountServer {
 
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
   if (!AccountServer::SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
-  return Common::Error(tag, ErrorCodes::kBaseUrlHasUserInfo,
-                       "The base URL holds user information (a name or password before \"@\"); "
-                       "the request was not sent.");
+  return Common::MakeError(tag, ErrorCodes::kBaseUrlHasUserInfo,
+                           "The base URL holds user information (a name or password before \"@\"); "
+                           "the request was not sent.");
 }
 
 }  // namespace AccountServer

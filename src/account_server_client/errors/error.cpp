@@ -1,6 +1,8 @@
-// Making error records: the record-making constructors of Common::Error, the
+// Making error records: MakeError for each of this library's kinds, the
 // shared clone and destroy of every kind, the static out-of-memory record and the
 // success constant. Each record is one byte block with all its texts inline.
+#include "errors/make_error.h"
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -128,35 +130,29 @@ void DestroyRecord(ErrorRecord* record) noexcept {
   RecordBlock::Destroy(record, &g_OutOfMemoryRecord);
 }
 
-Error::Error(const LineTag& tag, uint32_t code) noexcept
-    : head_(BuildRecord(tag, code, PlainPlan())) {
-  Detail::RetainRecord(head_);
+Error MakeError(const LineTag& tag, uint32_t code) noexcept {
+  return Error(BuildRecord(tag, code, PlainPlan()));
 }
 
-Error::Error(const LineTag& tag, uint32_t code, const char* message) noexcept
-    : head_(BuildRecord(
-          tag, code,
-          MessagePlan(Kinds::kNarrowMessage, kMessageRecordHeaderSize, NarrowText(message)))) {
-  Detail::RetainRecord(head_);
+Error MakeError(const LineTag& tag, uint32_t code, const char* message) noexcept {
+  return Error(BuildRecord(
+      tag, code,
+      MessagePlan(Kinds::kNarrowMessage, kMessageRecordHeaderSize, NarrowText(message))));
 }
 
-Error::Error(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept
-    : head_(BuildRecord(
-          tag, code,
-          MessagePlan(Kinds::kWideMessage, kMessageRecordHeaderSize, WideText(message)))) {
-  Detail::RetainRecord(head_);
+Error MakeError(const LineTag& tag, uint32_t code, const std::u16string& message) noexcept {
+  return Error(BuildRecord(
+      tag, code, MessagePlan(Kinds::kWideMessage, kMessageRecordHeaderSize, WideText(message))));
 }
 
-Error::Error(const LineTag& tag, uint32_t code, const std::u16string& message,
-             uint64_t httpStatus) noexcept
-    : head_(BuildRecord(tag, code, HttpStatusPlan(message, httpStatus))) {
-  Detail::RetainRecord(head_);
+Error MakeError(const LineTag& tag, uint32_t code, const std::u16string& message,
+                uint64_t httpStatus) noexcept {
+  return Error(BuildRecord(tag, code, HttpStatusPlan(message, httpStatus)));
 }
 
-Error::Error(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
-             uint32_t status) noexcept
-    : head_(BuildRecord(tag, code, HttpResponsePlan(message, uri, status))) {
-  Detail::RetainRecord(head_);
+Error MakeError(const LineTag& tag, uint32_t code, const std::u16string& message, const char* uri,
+                uint32_t status) noexcept {
+  return Error(BuildRecord(tag, code, HttpResponsePlan(message, uri, status)));
 }
 
 }  // namespace Common

@@ -7,9 +7,16 @@
 #include <string>
 
 #include "errors/record_layout.h"
+#include "shared/error_format.h"
 
 namespace Common {
 namespace {
+
+using ErrorFormat::JoinNames;
+using ErrorFormat::kModuleParameter;
+
+constexpr auto kHttpStatusNames = JoinNames("HttpStatus,", kModuleParameter);
+constexpr auto kHttpResponseNames = JoinNames("uri,status,", kModuleParameter);
 
 bool Is(const char* name, const char* expected) {
   return name != nullptr && std::strcmp(name, expected) == 0;
@@ -21,12 +28,12 @@ const void* MessageText(const ErrorRecord* record) {
 
 // Shared by every kind: only the module name is a text parameter.
 const char* ModuleText(const ErrorRecord*, const char* name) {
-  return Is(name, "$module") ? kModuleName : nullptr;
+  return Is(name, kModuleParameter) ? kModuleName : nullptr;
 }
 
 uint64_t NoNumber(const ErrorRecord*, const char*) { return 0; }
 const char16_t* NoWideText(const ErrorRecord*, const char*) { return nullptr; }
-const char* ModuleNames(const ErrorRecord*) { return "$module"; }
+const char* ModuleNames(const ErrorRecord*) { return kModuleParameter; }
 
 void NoMessage(std::u16string& out, const ErrorRecord*) { out.clear(); }
 
@@ -47,7 +54,7 @@ void WideMessage(std::u16string& out, const ErrorRecord* record) {
 uint64_t HttpStatusNumber(const ErrorRecord* record, const char* name) {
   return Is(name, "HttpStatus") ? ReadRecordWord64(record, kHttpStatusValueOffset) : 0;
 }
-const char* HttpStatusNames(const ErrorRecord*) { return "HttpStatus,$module"; }
+const char* HttpStatusNames(const ErrorRecord*) { return kHttpStatusNames.text; }
 
 uint64_t HttpResponseNumber(const ErrorRecord* record, const char* name) {
   return Is(name, "status") ? ReadRecordWord64(record, kHttpResponseStatusOffset) : 0;
@@ -59,7 +66,7 @@ const char* HttpResponseText(const ErrorRecord* record, const char* name) {
   }
   return ModuleText(record, name);
 }
-const char* HttpResponseNames(const ErrorRecord*) { return "uri,status,$module"; }
+const char* HttpResponseNames(const ErrorRecord*) { return kHttpResponseNames.text; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "http/async_output_stream.h"
 #include "http_objects/block_chain_body.h"
@@ -41,8 +42,8 @@ class WriteJob : public Http::Async::Job,
   // The handler learns of the end from the stream, through OnWriteComplete. Cancel
   // cannot report, and a stream that fails to abort still completes the write.
   void Cancel() override {
-    static_cast<void>(
-        stream_.Abort(Common::Error(AccountServer::Sites::kWriteCancelled, kCancelledWriteCode)));
+    static_cast<void>(stream_.Abort(
+        Common::MakeError(AccountServer::Sites::kWriteCancelled, kCancelledWriteCode)));
   }
 
   void OnWriteComplete(const Common::Error& error) override { handler_.OnComplete(error); }

@@ -1,26 +1,45 @@
-// Reading libhttp's serialized error bytes back into a chain of imported records:
-// the read loop, the record builder and the imported kind's operations.
+// Turning libhttp's serialized error bytes, as the host decoder reads them, back into
+// a chain of imported records: which entries a record can hold, the record builder
+// and the imported kind's operations.
 #include "http_objects/http_error_import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account_server/error_codes.h"
+#include "account_server/error_decoder.h"
 #include "errors/dynamic_buffer.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "http_objects/intern_name.h"
+#include "shared/error_format.h"
 #include "sites.h"
 
 namespace AccountServer {
 namespace {
 
 constexpr uint32_t kFirstCallSize = 512;
-constexpr size_t kEntryMinimum = 12;  // error code and site code
-constexpr uint8_t kFormatVersion = 0x01;
+constexpr size_t kCodeAndSiteBytes = 12;
 // Keeps every record block far below 4 GiB (UTF-16 at most doubles the bytes).
 constexpr size_t kEntryLimit = 0x40000000;
+
+// The host decoder keeps its own copies of the format's constants, so that it needs
+// nothing but the public headers; reading with it needs them to be the format's.
+constexpr bool Same(std::string_view decoder, std::string_view format) { return decoder == format; }
+static_assert(AccountServer::kErrorFormatVersion == ErrorFormat::kVersion, "error format");
+static_assert(AccountServer::kNarrowTextParameter == ErrorFormat::kNarrowType, "error format");
+static_assert(AccountServer::kWideTextParameter == ErrorFormat::kWideType, "error format");
+static_assert(AccountServer::kNumberParameter == ErrorFormat::kNumberType, "error format");
+static_assert(Same(AccountServer::Detail::kFileParameter, ErrorFormat::kFileParameter) &&
+                  Same(AccountServer::Detail::kFunctionParameter,
+                       ErrorFormat::kFunctionParameter) &&
+                  Same(AccountServer::Detail::kLineParameter, ErrorFormat::kLineParameter) &&
+                  Same(AccountServer::Detail::kModuleParameter, ErrorFormat::kModuleParameter),
+              "error format");
 
 // ---- The imported kind's operations -------------------------------------------
 
@@ -77,133 +96,67 @@ void ImportedMessage(std::u16string& out, const Common::ErrorRecord* record) {
 }
 
 uint64_t ImportedNumber(const Common::ErrorRecord* record, const char* name) {
-  const uint8_t* value = FindTyped(record, name, 'N');
+  const uint8_t* value = FindTyped(record, name, ErrorFormat::kNumberType);
   uint64_t number = 0;
   if (value != nullptr) std::memcpy(&number, value, sizeof number);
   return number;
 }
 
 const char* ImportedText(const Common::ErrorRecord* record, const char* name) {
-  return reinterpret_cast<const char*>(FindTyped(record, name, 'A'));
+  return reinterpret_cast<const char*>(FindTyped(record, name, ErrorFormat::kNarrowType));
 }
 
 const char16_t* ImportedWideText(const Common::ErrorRecord* record, const char* name) {
-  return reinterpret_cast<const char16_t*>(FindTyped(record, name, 'W'));
+  return reinterpret_cast<const char16_t*>(FindTyped(record, name, ErrorFormat::kWideType));
 }
 
 const Common::ErrorRecordOps kImportedOps = {
     Common::DestroyRecord, Common::CloneRecord, ImportedMessage, ImportedNumber,
     ImportedText,          ImportedWideText,    NamesOf};
 
-// ---- Reading the bytes -----------------------------------------------------------
+// ---- Taking the decoded entries ------------------------------------------------
+// The host decoder reads the bytes; an entry it reads may still be one that no
+// imported record can hold, which ends the chain there.
 
-struct Parameter {
-  std::string name;
-  uint8_t type = 0;
-  const uint8_t* value = nullptr;  // after the type byte
-  size_t valueSize = 0;            // 'A' and 'W': with the NUL
-  bool location = false;
-};
+using AccountServer::ErrorParameter;
+using AccountServer::ErrorRecordView;
 
-struct Entry {
-  uint32_t code = 0;
-  uint64_t site = 0;
-  std::u16string message;
-  std::vector<Parameter> parameters;
-  std::string names;
-};
+bool IsLocation(const ErrorParameter& parameter) {
+  const std::string& name = parameter.name;
+  return ((name == ErrorFormat::kFileParameter || name == ErrorFormat::kFunctionParameter) &&
+          parameter.type == ErrorFormat::kNarrowType) ||
+         (name == ErrorFormat::kLineParameter && parameter.type == ErrorFormat::kNumberType);
+}
 
-class EntryReader {
- public:
-  EntryReader(const uint8_t* data, size_t size) : data_(data), size_(size), position_(1) {}
-
-  // False when no further entry can be read: the data ends, a code is 0 or the
-  // entry is malformed.
-  bool Next(Entry& entry) {
-    const size_t start = position_;
-    if (size_ - position_ < kEntryMinimum) return false;
-    entry.code = static_cast<uint32_t>(ReadLittleEndian(4));
-    if (entry.code == 0) return false;
-    entry.site = ReadLittleEndian(8);
-    if (!ReadMessage(entry.message)) return false;
-    if (!ReadParameters(entry)) return false;
-    return position_ - start <= kEntryLimit;
+// The bytes the entry took: code, site, message, each parameter, the closing NUL.
+size_t EntrySize(const ErrorRecordView& entry) {
+  size_t size = kCodeAndSiteBytes + entry.message.size() + 2;
+  for (const ErrorParameter& parameter : entry.parameters) {
+    const size_t value = parameter.type == ErrorFormat::kNumberType ? 8 : parameter.text.size() + 1;
+    size += parameter.name.size() + 2 + value;
   }
+  return size;
+}
 
- private:
-  uint64_t ReadLittleEndian(size_t width) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i)
-      value |= static_cast<uint64_t>(data_[position_ + i]) << (8 * i);
-    position_ += width;
-    return value;
-  }
-
-  // The position of the next NUL from position, or size_ when there is none.
-  size_t FindNul(size_t from) const {
-    const void* nul = std::memchr(data_ + from, 0, size_ - from);
-    return nul == nullptr ? size_ : static_cast<size_t>(static_cast<const uint8_t*>(nul) - data_);
-  }
-
-  bool ReadMessage(std::u16string& message) {
-    const size_t nul = FindNul(position_);
-    if (nul == size_) return false;
-    bool clean = true;
-    message = Common::Utf8ToUtf16(reinterpret_cast<const char*>(data_ + position_), &clean);
-    position_ = nul + 1;
-    return clean;
-  }
-
-  bool ReadParameters(Entry& entry) {
-    for (;;) {
-      if (position_ >= size_) return false;
-      if (data_[position_] == 0) {
-        ++position_;
-        return true;
-      }
-      Parameter parameter;
-      if (!ReadParameter(parameter)) return false;
-      if (!parameter.location) {
-        if (!entry.names.empty()) entry.names += ',';
-        entry.names += parameter.name;
-      }
-      entry.parameters.push_back(std::move(parameter));
-    }
-  }
-
-  bool ReadParameter(Parameter& parameter) {
-    const size_t nameEnd = FindNul(position_);
-    if (nameEnd == size_ || nameEnd + 1 == size_) return false;
-    parameter.name.assign(reinterpret_cast<const char*>(data_ + position_), nameEnd - position_);
-    // Names are joined with commas in the record: a name holding one is malformed.
+// Code 0 is success, which no record stands for. Names are joined with commas in
+// the record: a name holding one would shift every lookup.
+bool FitsARecord(const ErrorRecordView& entry) {
+  if (entry.code == 0 || EntrySize(entry) > kEntryLimit) return false;
+  for (const ErrorParameter& parameter : entry.parameters) {
     if (parameter.name.find(',') != std::string::npos) return false;
-    parameter.type = data_[nameEnd + 1];
-    parameter.value = data_ + nameEnd + 2;
-    position_ = nameEnd + 2;
-    if (parameter.type == 'N') {
-      if (size_ - position_ < 8) return false;
-      parameter.valueSize = 8;
-    } else if (parameter.type == 'A' || parameter.type == 'W') {
-      const size_t nul = FindNul(position_);
-      if (nul == size_) return false;
-      parameter.valueSize = nul + 1 - position_;
-    } else {
-      return false;
-    }
-    position_ += parameter.valueSize;
-    parameter.location = IsLocation(parameter.name, parameter.type);
-    return true;
   }
+  return true;
+}
 
-  static bool IsLocation(const std::string& name, uint8_t type) {
-    return ((name == "$file" || name == "$func") && type == 'A') ||
-           (name == "$line" && type == 'N');
+std::string OrdinaryNames(const ErrorRecordView& entry) {
+  std::string names;
+  for (const ErrorParameter& parameter : entry.parameters) {
+    if (IsLocation(parameter)) continue;
+    if (!names.empty()) names += ',';
+    names += parameter.name;
   }
-
-  const uint8_t* data_;
-  size_t size_;
-  size_t position_;
-};
+  return names;
+}
 
 // ---- Building a record ---------------------------------------------------------
 
@@ -216,53 +169,55 @@ void WriteWord(Common::DynamicBuffer& buffer, uint32_t index, uint32_t value) {
 }
 
 // Appends an ordinary parameter's value; false when a 'W' text is not clean.
-bool AppendValue(Common::DynamicBuffer& buffer, uint32_t index, const Parameter& parameter) {
+bool AppendValue(Common::DynamicBuffer& buffer, uint32_t index, const ErrorParameter& parameter) {
   std::u16string wide;
-  if (parameter.type == 'W') {
+  if (parameter.type == ErrorFormat::kWideType) {
     bool clean = true;
-    wide = Common::Utf8ToUtf16(reinterpret_cast<const char*>(parameter.value), &clean);
+    wide = Common::Utf8ToUtf16(parameter.text, &clean);
     if (!clean) return false;
     if ((buffer.Size() + 1) % 2 != 0) buffer.Append(nullptr, 1);
   }
   WriteWord(buffer, index, buffer.Size());
   buffer.Append(&parameter.type, 1);
-  if (parameter.type == 'W') {
+  if (parameter.type == ErrorFormat::kWideType) {
     AppendUtf16(buffer, wide);
+  } else if (parameter.type == ErrorFormat::kNumberType) {
+    buffer.Append(&parameter.number, sizeof parameter.number);
   } else {
-    buffer.Append(parameter.value, static_cast<uint32_t>(parameter.valueSize));
+    buffer.Append(parameter.text.c_str(), static_cast<uint32_t>(parameter.text.size() + 1));
   }
   return true;
 }
 
-void SetLocation(Common::ErrorRecord& header, const Parameter& parameter) {
-  const char* value = reinterpret_cast<const char*>(parameter.value);
-  if (parameter.name == "$file") {
-    header.file = InternName(value);
-  } else if (parameter.name == "$func") {
-    header.function = InternName(value);
+void SetLocation(Common::ErrorRecord& header, const ErrorParameter& parameter) {
+  if (parameter.name == ErrorFormat::kFileParameter) {
+    header.file = InternName(parameter.text.c_str());
+  } else if (parameter.name == ErrorFormat::kFunctionParameter) {
+    header.function = InternName(parameter.text.c_str());
   } else {
-    uint64_t line;
-    std::memcpy(&line, parameter.value, sizeof line);
-    header.line = static_cast<int32_t>(static_cast<uint32_t>(line));
+    header.line = static_cast<int32_t>(static_cast<uint32_t>(parameter.number));
   }
 }
 
-// The finished block, or null when a value cannot be converted.
-Common::ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
-  uint32_t ordinary = 0;
-  for (const Parameter& parameter : entry.parameters) ordinary += parameter.location ? 0 : 1;
+// The finished block, or null when a 'W' value is not clean UTF-8.
+Common::ErrorRecord* BuildRecord(const ErrorRecordView& entry, const std::u16string& message,
+                                 int32_t refs) {
+  const auto ordinary = static_cast<uint32_t>(
+      std::count_if(entry.parameters.begin(), entry.parameters.end(),
+                    [](const ErrorParameter& parameter) { return !IsLocation(parameter); }));
   Common::DynamicBuffer buffer;
   buffer.Append(nullptr, kImportedTableOffset);
   buffer.Append(nullptr, 4 * (ordinary + 1));
   const uint64_t messageRef = buffer.Size();
-  AppendUtf16(buffer, entry.message);
+  AppendUtf16(buffer, message);
   WriteWord(buffer, 0, buffer.Size());
-  buffer.Append(entry.names.c_str(), static_cast<uint32_t>(entry.names.size() + 1));
+  const std::string names = OrdinaryNames(entry);
+  buffer.Append(names.c_str(), static_cast<uint32_t>(names.size() + 1));
 
   Common::ErrorRecord header = {};
   uint32_t index = 0;
-  for (const Parameter& parameter : entry.parameters) {
-    if (parameter.location) {
+  for (const ErrorParameter& parameter : entry.parameters) {
+    if (IsLocation(parameter)) {
       SetLocation(header, parameter);
     } else if (!AppendValue(buffer, ++index, parameter)) {
       return nullptr;
@@ -278,17 +233,21 @@ Common::ErrorRecord* BuildRecord(const Entry& entry, int32_t refs) {
   return reinterpret_cast<Common::ErrorRecord*>(buffer.Release());
 }
 
+// The entry's record, or null when it does not fit one or a text is not clean UTF-8.
+Common::ErrorRecord* ImportEntry(const ErrorRecordView& entry, int32_t refs) {
+  if (!FitsARecord(entry)) return nullptr;
+  bool clean = true;
+  const std::u16string message = Common::Utf8ToUtf16(entry.message, &clean);
+  return clean ? BuildRecord(entry, message, refs) : nullptr;
+}
+
 // The records of bytes[0, size): the first with count 0 taken by the result, the
 // others held by their predecessors.
 Common::Error ReadChain(const uint8_t* bytes, size_t size) {
   Common::Error result;
-  if (size == 0 || bytes[0] != kFormatVersion) return result;
-  EntryReader reader(bytes, size);
   Common::ErrorRecord* last = nullptr;
-  for (;;) {
-    Entry entry;
-    if (!reader.Next(entry)) break;
-    Common::ErrorRecord* record = BuildRecord(entry, last == nullptr ? 0 : 1);
+  for (const ErrorRecordView& entry : AccountServer::DecodeError(bytes, size).records) {
+    Common::ErrorRecord* record = ImportEntry(entry, last == nullptr ? 0 : 1);
     if (record == nullptr) break;
     if (last == nullptr) {
       result = Common::Error(record);
@@ -319,9 +278,9 @@ Common::Error ImportHttpError(HTTP_Error* handle) {
   Common::Error result = ReadChain(bytes.data(), length);
   if (!result.IsFailure()) {
     // A failure must never be lost because its bytes cannot be read.
-    result =
-        Common::Error(AccountServer::Sites::kUnreadableHttpError,
-                      AccountServer::ErrorCodes::kUnreadableHttpError, kUnreadableHttpErrorMessage);
+    result = Common::MakeError(AccountServer::Sites::kUnreadableHttpError,
+                               AccountServer::ErrorCodes::kUnreadableHttpError,
+                               kUnreadableHttpErrorMessage);
   }
   HTTP_DeleteError(handle);
   return result;

@@ -10,6 +10,7 @@
 
 #include "account_server/error_codes.h"
 #include "errors/format_template.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "rest/api_conventions.h"
@@ -54,7 +55,7 @@ Common::Error TranslateFailure(const Common::Error& error, const std::string& sc
   if (!status.IsFailure()) status = error.FindCode(ErrorCodes::kAccessDeniedStatus);
   if (!status.IsFailure() || response == nullptr) return error;
   if (GetErrorReason(response) != "invalid_scope") return error;
-  Common::Error invalidScope(
+  Common::Error invalidScope = Common::MakeError(
       Sites::kTokenInvalidScope, AccountServer::ErrorCodes::kInvalidScope,
       Common::FormatTemplate(std::u16string(u"Invalid scope: {0}"), Common::Utf8ToUtf16(scope)));
   invalidScope.SetCause(error);

@@ -14,6 +14,7 @@
 
 #include "account_server/error_codes.h"
 #include "errors/format_template.h"
+#include "errors/make_error.h"
 #include "errors/utf.h"
 #include "rest/redactor.h"
 #include "rest/request_execution.h"
@@ -119,8 +120,8 @@ Common::Error MakeHttpStatusError(const std::string& url, const Http::Response& 
       std::u16string(kStatusErrorTemplate),
       std::vector<std::u16string>{Common::Utf8ToUtf16(uri), HttpStatusMessage(status),
                                   Common::Utf8ToUtf16(FormatResponse(response))});
-  return Common::Error(Sites::kStatusError, HttpStatusErrorCode(status), message, uri.c_str(),
-                       status);
+  return Common::MakeError(Sites::kStatusError, HttpStatusErrorCode(status), message, uri.c_str(),
+                           status);
 }
 
 }  // namespace AccountServer

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "account_server/error_codes.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "http_objects/simple_request.h"
 #include "rest/api_conventions.h"
@@ -77,8 +78,8 @@ Common::Error GetInfoJson(RequestSession& session, const char* path,
       SendWithRetries(Sites::kInfoRequest, url, session, request, query.retry, response);
   if (error.IsFailure()) {
     if (response && response->GetStatusCode() == 404) {
-      Common::Error notFound(Sites::kInfoNotFound,
-                             AccountServer::ErrorCodes::kNotFoundOrUnexpected);
+      Common::Error notFound =
+          Common::MakeError(Sites::kInfoNotFound, AccountServer::ErrorCodes::kNotFoundOrUnexpected);
       notFound.SetCause(error);
       return notFound;
     }
@@ -100,8 +101,8 @@ Common::Error CheckStorageCapabilities(const Json::Value& storage) {
   const bool supported = capabilities.isArray() && capabilities.size() == 1 &&
                          capabilities[0] == Json::Value(std::string(kSupportedCapability));
   if (supported) return Common::kSuccess;
-  return Common::Error(Sites::kStorageCapabilityMissing,
-                       AccountServer::ErrorCodes::kNotFoundOrUnexpected);
+  return Common::MakeError(Sites::kStorageCapabilityMissing,
+                           AccountServer::ErrorCodes::kNotFoundOrUnexpected);
 }
 
 // A missing or null "data" reads as an object without members.
@@ -141,7 +142,8 @@ Common::Error GetAgentInfo(SessionHolder& session, const AccountServer_InfoQuery
   std::string type;
   if (!ReadMemberText(answer, "type", type)) return UnexpectedAnswer(Sites::kAgentAnswer);
   if (type != "agent")
-    return Common::Error(Sites::kAgentNotAnAgent, AccountServer::ErrorCodes::kNotFoundOrUnexpected);
+    return Common::MakeError(Sites::kAgentNotAnAgent,
+                             AccountServer::ErrorCodes::kNotFoundOrUnexpected);
   std::string tenantId;
   std::string agentType;
   std::string hostname;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account_server/error_codes.h"
+#include "errors/make_error.h"
 
 namespace AccountServer {
 
@@ -31,7 +32,7 @@ bool ReadMemberString(const Json::Value& object, const char* name, std::string& 
 }
 
 Common::Error UnexpectedAnswer(const Common::LineTag& tag) {
-  return Common::Error(tag, ErrorCodes::kNotFoundOrUnexpected);
+  return Common::MakeError(tag, ErrorCodes::kNotFoundOrUnexpected);
 }
 
 }  // namespace AccountServer

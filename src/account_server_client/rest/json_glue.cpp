@@ -13,6 +13,7 @@
 #include "account_server/error.h"
 #include "account_server/error_codes.h"
 #include "errors/format_template.h"
+#include "errors/make_error.h"
 #include "http_objects/block_chain_body.h"
 #include "rest/answer_quote.h"
 #include "rest/redactor.h"
@@ -62,7 +63,7 @@ Common::Error ReadJsonAnswer(const Http::Response& response, BodyInMessage bodyI
   }
   const std::string message = Common::FormatTemplate(
       std::string("Failed to parse response json: {0}"), BodyForMessage(bytes, bodyInMessage));
-  return Common::Error(Sites::kResponseNotJson, ErrorCodes::kResponseNotJson, message.c_str());
+  return Common::MakeError(Sites::kResponseNotJson, ErrorCodes::kResponseNotJson, message.c_str());
 }
 
 std::string WriteStyledJson(const Json::Value& value) {

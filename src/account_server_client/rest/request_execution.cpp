@@ -11,6 +11,7 @@
 
 #include "account_server/error_codes.h"
 #include "errors/format_template.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "errors/utf.h"
 #include "http_objects/block_chain_body.h"
@@ -77,8 +78,8 @@ Common::Error SendAndWait(RequestSession& session, std::unique_ptr<Http::Request
 Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& request,
                              const Http::Response* response) {
   if (response == nullptr) {
-    return Common::Error(tag, ErrorCodes::kNoResponse,
-                         Common::FormatTemplate(kNoResponseTemplate, RequestText(request)));
+    return Common::MakeError(tag, ErrorCodes::kNoResponse,
+                             Common::FormatTemplate(kNoResponseTemplate, RequestText(request)));
   }
   const uint16_t status = response->GetStatusCode();
   if (static_cast<uint16_t>(status - 200) <= 99) return Common::kSuccess;
@@ -86,11 +87,12 @@ Common::Error CheckHttpError(const Common::LineTag& tag, const Http::Request& re
       status == 407 ? kProxyTemplate : kFailedTemplate,
       std::vector<std::u16string>{RequestText(request),
                                   Common::Utf8ToUtf16(FormatResponse(*response))});
-  Common::Error error(tag, OperationStatusCode(status, *response), message, status);
+  Common::Error error =
+      Common::MakeError(tag, OperationStatusCode(status, *response), message, status);
   if (status == 401 || status == 403) {
-    error.SetCause(Common::Error(Sites::kAccessDeniedCause,
-                                 AccountServer::ErrorCodes::kAccessDenied,
-                                 u"Access to the file is denied."));
+    error.SetCause(Common::MakeError(Sites::kAccessDeniedCause,
+                                     AccountServer::ErrorCodes::kAccessDenied,
+                                     u"Access to the file is denied."));
   }
   return error;
 }
@@ -102,8 +104,9 @@ Common::Error ExecuteRequest(const Common::LineTag& tag, RequestSession& session
   const Common::Error failure =
       SendAndWait(session, std::make_unique<BorrowedRequest>(request), received);
   if (failure.IsFailure()) {
-    Common::Error error(tag, ErrorCodes::kServerUnavailable,
-                        Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
+    Common::Error error =
+        Common::MakeError(tag, ErrorCodes::kServerUnavailable,
+                          Common::FormatTemplate(kUnavailableTemplate, RequestText(request)));
     error.SetCause(failure);
     return error;
   }

@@ -9,11 +9,13 @@
 #include "account_server/client.h"
 #include "account_server_client/errors/custom_record.h"
 #include "api/exported_error.h"
+#include "errors/make_error.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Common::Error;
+using Common::MakeError;
 
 struct HandleDeleter {
   void operator()(AccountServer_Error* handle) const { AccountServer_DeleteError(handle); }
@@ -93,13 +95,13 @@ TEST(ExportedError, NotInitializedErrorOfRun) {
       'n',  0,    '$',  'l',  'i',  'n',  'e',  0,    'N', 0x59, 0,   0,   0,   0,   0,   0,   0,
       0,  // end of the record entry
   };
-  EXPECT_EQ(Serialize(Error(tag, 0x02950003, "Not initialized.")), expected);
+  EXPECT_EQ(Serialize(MakeError(tag, 0x02950003, "Not initialized.")), expected);
 }
 
 TEST(ExportedError, ChainWritesEntriesBackToBackHeadFirst) {
-  Error head(kNoSite, 1, "one");
-  Error middle(kNoSite, 2, "two");
-  middle.SetCause(Error(kNoSite, 3, "three"));
+  Error head = MakeError(kNoSite, 1, "one");
+  Error middle = MakeError(kNoSite, 2, "two");
+  middle.SetCause(MakeError(kNoSite, 3, "three"));
   head.SetCause(middle);
   Bytes entries = BareEntry(1, "one");
   for (const Bytes& entry : {BareEntry(2, "two"), BareEntry(3, "three")}) {
@@ -114,11 +116,11 @@ TEST(ExportedError, MessagesAreWrittenAsUtf8) {
     Error error;
     std::string utf8;
   } cases[] = {
-      {"plain record: NUL right after the site", Error(kNoSite, 4), ""},
-      {"null narrow message", Error(kNoSite, 4, static_cast<const char*>(nullptr)), ""},
-      {"narrow byte 0xE9", Error(kNoSite, 4, "\xE9"), "\xC3\xA9"},
-      {"lone high surrogate", Error(kNoSite, 4, std::u16string(u"\xD800")), "\xED\xA0\x80"},
-      {"surrogate pair", Error(kNoSite, 4, std::u16string(u"\U0001F600")), "\xF0\x9F\x98\x80"},
+      {"plain record: NUL right after the site", MakeError(kNoSite, 4), ""},
+      {"null narrow message", MakeError(kNoSite, 4, static_cast<const char*>(nullptr)), ""},
+      {"narrow byte 0xE9", MakeError(kNoSite, 4, "\xE9"), "\xC3\xA9"},
+      {"lone high surrogate", MakeError(kNoSite, 4, std::u16string(u"\xD800")), "\xED\xA0\x80"},
+      {"surrogate pair", MakeError(kNoSite, 4, std::u16string(u"\U0001F600")), "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +136,7 @@ TEST(ExportedError, HttpStatusRecordWritesItsNumberFirst) {
   AddNumber(expected, "HttpStatus", 404);
   AddModule(expected);
   expected.push_back(0);
-  EXPECT_EQ(Serialize(Error(kNoSite, 0x02470404, u"gone", uint64_t{404})), Versioned(expected));
+  EXPECT_EQ(Serialize(MakeError(kNoSite, 0x02470404, u"gone", uint64_t{404})), Versioned(expected));
 }
 
 TEST(ExportedError, HttpResponseRecordWithoutUriWritesUriAsNumberZero) {
@@ -146,7 +148,7 @@ TEST(ExportedError, HttpResponseRecordWithoutUriWritesUriAsNumberZero) {
   AddNumber(expected, "status", 502);
   AddModule(expected);
   expected.push_back(0);
-  EXPECT_EQ(Serialize(Error(kNoSite, 0x02950001, u"bad", nullptr, 502)), Versioned(expected));
+  EXPECT_EQ(Serialize(MakeError(kNoSite, 0x02950001, u"bad", nullptr, 502)), Versioned(expected));
 
   Bytes withUri;
   AddLe(withUri, 0x02950001, 4);
@@ -156,7 +158,8 @@ TEST(ExportedError, HttpResponseRecordWithoutUriWritesUriAsNumberZero) {
   AddNumber(withUri, "status", 502);
   AddModule(withUri);
   withUri.push_back(0);
-  EXPECT_EQ(Serialize(Error(kNoSite, 0x02950001, u"bad", "https://as/x", 502)), Versioned(withUri));
+  EXPECT_EQ(Serialize(MakeError(kNoSite, 0x02950001, u"bad", "https://as/x", 502)),
+            Versioned(withUri));
 }
 
 TEST(ExportedError, EmptyNamesAreSkippedAndTypesFollowTheLookups) {
@@ -185,11 +188,11 @@ TEST(ExportedError, LocationParametersFollowTheNamedOnes) {
   AddNarrow(expected, "$file", "f.cpp");
   AddNumber(expected, "$line", 0xFFFFFFFFu);  // widened with a zero high half
   expected.push_back(0);
-  EXPECT_EQ(Serialize(Error(tag, 9)), Versioned(expected));
+  EXPECT_EQ(Serialize(MakeError(tag, 9)), Versioned(expected));
 }
 
 TEST(ExportedError, SerializeCopiesAtMostTheCapacity) {
-  const Handle handle(AccountServer::ToExportedError(Error(kNoSite, 4, "abc")));
+  const Handle handle(AccountServer::ToExportedError(MakeError(kNoSite, 4, "abc")));
   ASSERT_TRUE(handle);
   const uint32_t size = handle->size;
   EXPECT_EQ(size, Versioned(BareEntry(4, "abc")).size());

@@ -9,6 +9,7 @@
 #include "account_server/error_codes.h"
 #include "api/exported_error.h"
 #include "errors/dynamic_buffer.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "failing_allocator.h"
 #include "record_kinds.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using Common::Error;
+using Common::MakeError;
 
 constexpr Common::LineTag kTag = {0x1234, "core/test/oom", "Make", 3};
 
@@ -48,11 +50,11 @@ TEST(ErrorOutOfMemory, StaticRecordSurvivesManyHoldersAndCauses) {
   Error first;
   {
     ErrorsTest::ArrayAllocationsFail failing;
-    first = Error(kTag, 1);
+    first = MakeError(kTag, 1);
   }
   for (int i = 0; i < 1000; ++i) {
     Error copy = first;
-    Error other(kTag, 2);
+    Error other = MakeError(kTag, 2);
     other.SetCause(copy);  // the static record is held as a cause and released again
   }
   EXPECT_EQ(first.GetHead(), Common::OutOfMemoryRecord());
@@ -60,11 +62,11 @@ TEST(ErrorOutOfMemory, StaticRecordSurvivesManyHoldersAndCauses) {
 }
 
 TEST(ErrorOutOfMemory, FailedCloneLeavesTheValueUnchanged) {
-  Error error(kTag, 1, "head");
-  const Error oldCause(kTag, 2);
+  Error error = MakeError(kTag, 1, "head");
+  const Error oldCause = MakeError(kTag, 2);
   error.SetCause(oldCause);
   const Error copy = error;
-  const Error newCause(kTag, 3);
+  const Error newCause = MakeError(kTag, 3);
   {
     ErrorsTest::ArrayAllocationsFail failing;
     error.SetCause(newCause);
@@ -75,7 +77,7 @@ TEST(ErrorOutOfMemory, FailedCloneLeavesTheValueUnchanged) {
 }
 
 TEST(ErrorOutOfMemory, SerializingThrowsAndLeaksNothing) {
-  const Error error(kTag, 1, "message");
+  const Error error = MakeError(kTag, 1, "message");
   const int64_t live = ErrorsTest::LiveArrays();
   {
     ErrorsTest::ArrayAllocationsFail failing;
@@ -104,7 +106,7 @@ TEST(ErrorChainRelease, LongChainIsFreedIteratively) {
   {
     Error chain;
     for (int i = 0; i < 100000; ++i) {
-      Error head(kTag, static_cast<uint32_t>(i + 1));
+      Error head = MakeError(kTag, static_cast<uint32_t>(i + 1));
       head.SetCause(chain);
       chain = head;
     }
@@ -116,10 +118,10 @@ TEST(ErrorChainRelease, LongChainIsFreedIteratively) {
 
 TEST(ErrorChainRelease, FreeingStopsAtARecordHeldElsewhere) {
   const int64_t live = ErrorsTest::LiveArrays();
-  Error tail(kTag, 3);
+  Error tail = MakeError(kTag, 3);
   {
-    Error head(kTag, 1);
-    Error middle(kTag, 2);
+    Error head = MakeError(kTag, 1);
+    Error middle = MakeError(kTag, 2);
     middle.SetCause(tail);
     head.SetCause(middle);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "account_server/error.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "record_kinds.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using Common::Error;
 using Common::ErrorRecord;
+using Common::MakeError;
 
 constexpr Common::LineTag kTag{0x1111111122222222, "core/test/records", "MakeIt", 42};
 
@@ -50,7 +52,7 @@ TEST(ErrorValue, DefaultIsSuccess) {
 }
 
 TEST(ErrorRecord, PlainRecordKeepsTheSiteAndHasNoMessage) {
-  const Error error(kTag, 0x123);
+  const Error error = MakeError(kTag, 0x123);
   const ErrorRecord* record = Head(error);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->refs, 1);
@@ -66,14 +68,14 @@ TEST(ErrorRecord, PlainRecordKeepsTheSiteAndHasNoMessage) {
 }
 
 TEST(ErrorRecord, NarrowMessageIsWidenedByteByByte) {
-  const Error error(kTag, 1, "caf\xE9 \x80\xFF");
+  const Error error = MakeError(kTag, 1, "caf\xE9 \x80\xFF");
   EXPECT_EQ(Message(error), u"caf\u00E9 \u0080\u00FF");
   EXPECT_EQ(MessageRef(error), Common::kMessageRecordHeaderSize);
   EXPECT_EQ(Head(error)->size, Common::kMessageRecordHeaderSize + 8);
 }
 
 TEST(ErrorRecord, NullNarrowMessageStoresNoText) {
-  const Error error(kTag, 1, static_cast<const char*>(nullptr));
+  const Error error = MakeError(kTag, 1, static_cast<const char*>(nullptr));
   EXPECT_EQ(MessageRef(error), 0u);
   EXPECT_EQ(Message(error), u"");
   EXPECT_EQ(Head(error)->size, Common::kMessageRecordHeaderSize);
@@ -81,13 +83,13 @@ TEST(ErrorRecord, NullNarrowMessageStoresNoText) {
 
 TEST(ErrorRecord, WideMessageIsCopiedUnchanged) {
   const std::u16string message = u"\u4E2D\xD800x";
-  const Error error(kTag, 1, message);
+  const Error error = MakeError(kTag, 1, message);
   EXPECT_EQ(Message(error), message);
   EXPECT_EQ(Head(error)->size, Common::kMessageRecordHeaderSize + 4 * 2);
 }
 
 TEST(ErrorRecord, HttpStatusKindAnswersItsNumber) {
-  const Error error(kTag, 0x02470404, u"Not found", uint64_t{404});
+  const Error error = MakeError(kTag, 0x02470404, u"Not found", uint64_t{404});
   const ErrorRecord* record = Head(error);
   EXPECT_EQ(record->ops->number(record, "HttpStatus"), 404u);
   EXPECT_EQ(record->ops->number(record, "httpstatus"), 0u) << "lookups are case-sensitive";
@@ -99,7 +101,7 @@ TEST(ErrorRecord, HttpStatusKindAnswersItsNumber) {
 }
 
 TEST(ErrorRecord, HttpResponseKindKeepsUriInsideTheBlock) {
-  const Error error(kTag, 0x02950001, u"Failed", "https://as/x", 0xFFFFFFFFu);
+  const Error error = MakeError(kTag, 0x02950001, u"Failed", "https://as/x", 0xFFFFFFFFu);
   const ErrorRecord* record = Head(error);
   const char* uri = record->ops->text(record, "uri");
   ASSERT_NE(uri, nullptr);
@@ -112,7 +114,7 @@ TEST(ErrorRecord, HttpResponseKindKeepsUriInsideTheBlock) {
 }
 
 TEST(ErrorRecord, HttpResponseKindWithoutUri) {
-  const Error error(kTag, 0x02950001, u"Failed", nullptr, 500);
+  const Error error = MakeError(kTag, 0x02950001, u"Failed", nullptr, 500);
   const ErrorRecord* record = Head(error);
   EXPECT_EQ(record->ops->text(record, "uri"), nullptr);
   EXPECT_EQ(Common::ReadRecordWord64(record, Common::kHttpResponseUriRefOffset), 0u);
@@ -133,8 +135,8 @@ TEST(ErrorRecord, EveryKindAnswersTheModuleNameAndNothingElse) {
 }
 
 TEST(ErrorRecord, CloneIsAByteCopyWithItsOwnTexts) {
-  Error error(kTag, 7, u"message", "https://as/y", 503);
-  error.SetCause(Error(kTag, 8));
+  Error error = MakeError(kTag, 7, u"message", "https://as/y", 503);
+  error.SetCause(MakeError(kTag, 8));
   const Error clone(Common::CloneRecord(Head(error)));
   Common::Detail::ReleaseChain(const_cast<ErrorRecord*>(Head(clone)));  // the clone's own 1
   const ErrorRecord* copy = Head(clone);
@@ -154,7 +156,7 @@ TEST(ErrorRecord, CloneIsAByteCopyWithItsOwnTexts) {
 }
 
 TEST(ErrorValue, CopiesAndAssignmentsShareTheHead) {
-  Error error(kTag, 1);
+  Error error = MakeError(kTag, 1);
   const ErrorRecord* record = Head(error);
   {
     const Error copy = error;
@@ -173,7 +175,7 @@ TEST(ErrorValue, CopiesAndAssignmentsShareTheHead) {
 }
 
 TEST(ErrorValue, SetCauseOnSuccessSharesTheCause) {
-  const Error cause(kTag, 2);
+  const Error cause = MakeError(kTag, 2);
   Error error;
   error.SetCause(cause);
   EXPECT_EQ(error.GetHead(), cause.GetHead());
@@ -181,8 +183,8 @@ TEST(ErrorValue, SetCauseOnSuccessSharesTheCause) {
 }
 
 TEST(ErrorValue, SetCauseOnAnUnsharedHeadLinksInPlace) {
-  const Error cause(kTag, 2);
-  Error error(kTag, 1);
+  const Error cause = MakeError(kTag, 2);
+  Error error = MakeError(kTag, 1);
   const ErrorRecord* head = Head(error);
   error.SetCause(cause);
   EXPECT_EQ(error.GetHead(), head) << "an unshared head is changed, not cloned";
@@ -191,9 +193,9 @@ TEST(ErrorValue, SetCauseOnAnUnsharedHeadLinksInPlace) {
 }
 
 TEST(ErrorValue, SetCauseReplacesEarlierCauses) {
-  const Error old(kTag, 2);
-  const Error replacement(kTag, 3);
-  Error error(kTag, 1);
+  const Error old = MakeError(kTag, 2);
+  const Error replacement = MakeError(kTag, 3);
+  Error error = MakeError(kTag, 1);
   error.SetCause(old);
   ASSERT_EQ(old.GetHead()->refs, 2);
   error.SetCause(replacement);
@@ -205,9 +207,9 @@ TEST(ErrorValue, SetCauseReplacesEarlierCauses) {
 }
 
 TEST(ErrorValue, SetCauseOnASharedHeadClonesIt) {
-  const Error first(kTag, 2);
-  const Error second(kTag, 3);
-  Error error(kTag, 1, "head");
+  const Error first = MakeError(kTag, 2);
+  const Error second = MakeError(kTag, 3);
+  Error error = MakeError(kTag, 1, "head");
   error.SetCause(first);
   const Error copy = error;
   const ErrorRecord* shared = Head(copy);
@@ -223,9 +225,9 @@ TEST(ErrorValue, SetCauseOnASharedHeadClonesIt) {
 }
 
 TEST(ErrorValue, FindCodeAndGetNextShareTheChain) {
-  Error error(kTag, 1);
-  Error middle(kTag, 2);
-  middle.SetCause(Error(kTag, 3));
+  Error error = MakeError(kTag, 1);
+  Error middle = MakeError(kTag, 2);
+  middle.SetCause(MakeError(kTag, 3));
   error.SetCause(middle);
 
   EXPECT_EQ(error.FindCode(1).GetHead(), error.GetHead());
@@ -238,13 +240,13 @@ TEST(ErrorValue, FindCodeAndGetNextShareTheChain) {
 }
 
 TEST(ErrorValue, RecordWithCodeZeroReadsAsSuccess) {
-  const Error error(kTag, 0);
+  const Error error = MakeError(kTag, 0);
   EXPECT_NE(error.GetHead(), nullptr);
   EXPECT_FALSE(error.IsFailure());
 }
 
 TEST(ErrorValue, ThrownCopiesAreReleased) {
-  const Error error(kTag, 9);
+  const Error error = MakeError(kTag, 9);
   try {
     throw error;
   } catch (const Error& caught) {
@@ -255,8 +257,8 @@ TEST(ErrorValue, ThrownCopiesAreReleased) {
 }
 
 TEST(ErrorValue, ThreadsShareRecordsThroughAtomicCounts) {
-  Error error(kTag, 1, "shared");
-  error.SetCause(Error(kTag, 2));
+  Error error = MakeError(kTag, 1, "shared");
+  error.SetCause(MakeError(kTag, 2));
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&error] {

@@ -8,17 +8,18 @@
 #include <string>
 
 #include "account_server/error.h"
+#include "errors/make_error.h"
 
 namespace ErrorsTest {
 
 // Codes 1 to 5, in the order above, raised at tag.
 inline std::array<Common::Error, 5> EveryRecordKind(const Common::LineTag& tag) {
   return {
-      Common::Error(tag, 1),
-      Common::Error(tag, 2, "narrow"),
-      Common::Error(tag, 3, std::u16string(u"wide")),
-      Common::Error(tag, 4, u"status", uint64_t{404}),
-      Common::Error(tag, 5, u"response", "uri", 500),
+      Common::MakeError(tag, 1),
+      Common::MakeError(tag, 2, "narrow"),
+      Common::MakeError(tag, 3, std::u16string(u"wide")),
+      Common::MakeError(tag, 4, u"status", uint64_t{404}),
+      Common::MakeError(tag, 5, u"response", "uri", 500),
   };
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "custom_record.h"
+#include "errors/make_error.h"
 #include "errors/utf.h"
 
 namespace {
 
 using Common::Error;
 using Common::IndentLines;
+using Common::MakeError;
 using Common::RenderError;
 using Common::RenderErrorChain;
 
@@ -19,8 +21,8 @@ constexpr Common::LineTag kNoSite = {0, nullptr, nullptr, 0};
 
 TEST(RenderError, ChainExample) {
   const Common::LineTag tag{0x0000000100000002, "f", "g", 7};
-  Error error(tag, 0x02950004, "a\nb");
-  error.SetCause(Error(kNoSite, 0x00040014, "Access to the file is denied."));
+  Error error = MakeError(tag, 0x02950004, "a\nb");
+  error.SetCause(MakeError(kNoSite, 0x00040014, "Access to the file is denied."));
   EXPECT_EQ(RenderErrorChain(error),
             u"Error 0x2950004: a\n"
             u"| b\n"
@@ -41,7 +43,7 @@ TEST(RenderError, SuccessIsTwoLines) {
 }
 
 TEST(RenderError, HttpStatusParameterInHex) {
-  const std::u16string text = RenderError(Error(kNoSite, 0x02470404, u"", uint64_t{404}), true);
+  const std::u16string text = RenderError(MakeError(kNoSite, 0x02470404, u"", uint64_t{404}), true);
   EXPECT_EQ(text,
             u"Error 0x2470404\n| line: 0x0\n| HttpStatus: 0x194\n"
             u"| $module: account_server_client_glx_40618")
@@ -50,7 +52,7 @@ TEST(RenderError, HttpStatusParameterInHex) {
 
 TEST(RenderError, NarrowNamesAndPlacesAreWidenedByteByByte) {
   const Common::LineTag tag = {0xABCDEF, "d\xC3\xA9j\xC3\xA0", "f\xE9", 12};
-  const std::u16string text = RenderError(Error(tag, 1), true);
+  const std::u16string text = RenderError(MakeError(tag, 1), true);
   EXPECT_NE(text.find(u"| file: d\u00C3\u00A9j\u00C3\u00A0:12"), std::u16string::npos);
   EXPECT_NE(text.find(u"| function: f\u00E9"), std::u16string::npos);
   EXPECT_NE(text.find(u"| line: 0xabcdef"), std::u16string::npos) << "lower-case hexadecimal";
@@ -70,15 +72,16 @@ TEST(RenderError, ParameterValuesByTypeWithEmptyNamesKept) {
 }
 
 TEST(RenderError, UriParameterIsDecodedAsUtf8) {
-  const std::u16string text = RenderError(Error(kNoSite, 2, u"m", "https://h/\xC3\xA9", 500), true);
+  const std::u16string text =
+      RenderError(MakeError(kNoSite, 2, u"m", "https://h/\xC3\xA9", 500), true);
   EXPECT_NE(text.find(u"| uri: https://h/\u00E9\n| status: 0x1f4\n"), std::u16string::npos)
       << Common::Utf16ToUtf8(text);
 }
 
 TEST(RenderError, ChainStopsAtARecordWithCodeZero) {
-  Error error(kNoSite, 1);
-  Error zero(kNoSite, 0);
-  zero.SetCause(Error(kNoSite, 3));
+  Error error = MakeError(kNoSite, 1);
+  Error zero = MakeError(kNoSite, 0);
+  zero.SetCause(MakeError(kNoSite, 3));
   error.SetCause(zero);
   const std::u16string text = RenderErrorChain(error);
   EXPECT_EQ(text.find(u"error 0x0"), std::u16string::npos);

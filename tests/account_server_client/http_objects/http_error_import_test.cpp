@@ -13,6 +13,7 @@
 #include "account_server_client/fake_http/fake_http.h"
 #include "api/exported_error.h"
 #include "error_bytes_builder.h"
+#include "errors/make_error.h"
 #include "errors/record_layout.h"
 #include "http_objects/intern_name.h"
 
@@ -50,9 +51,10 @@ constexpr Common::LineTag kTagA{0x1111111122222222, "src/a", "FuncA", 17};
 constexpr Common::LineTag kTagB{0x3333333344444444, "src/b", "FuncB", 0};
 
 Common::Error LibraryChain() {
-  Common::Error head(kTagA, 0x02950004, u"Outer \u00e9\u4e2d \U0001F600", "abc://h/p", 502);
-  Common::Error middle(kTagB, 0x02470190, u"middle", 404);
-  middle.SetCause(Common::Error(kTagA, 0x00040011, "narrow \xE9"));
+  Common::Error head =
+      Common::MakeError(kTagA, 0x02950004, u"Outer \u00e9\u4e2d \U0001F600", "abc://h/p", 502);
+  Common::Error middle = Common::MakeError(kTagB, 0x02470190, u"middle", 404);
+  middle.SetCause(Common::MakeError(kTagA, 0x00040011, "narrow \xE9"));
   head.SetCause(middle);
   return head;
 }
