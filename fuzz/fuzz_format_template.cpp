@@ -1,4 +1,4 @@
-// Fuzzes the message template filler (core/common/format_template.h), both widths.
+// Fuzzes the message template filler (errors/format_template.h), both widths.
 // Input: the template, then one parameter per following line. Properties: the result
 // matches a plain model of the filling rules (so text inserted for a placeholder is
 // never searched again), both widths agree, and the one-parameter form equals a

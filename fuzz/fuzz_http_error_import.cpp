@@ -1,5 +1,5 @@
-// Fuzzes the import of the HTTP library's serialized errors (core/common/
-// http_error_import.h). This target is the HTTP library here: its HTTP_SerializeError
+// Fuzzes the import of the HTTP library's serialized errors
+// (http_objects/http_error_import.h). This target is the HTTP library here: its HTTP_SerializeError
 // serves the fuzz input as the bytes of a handle.
 // Properties: the handle is freed exactly once and read with at most two calls; a
 // handle never imports as success; its chain is a prefix of the records the host
