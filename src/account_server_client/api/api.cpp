@@ -16,7 +16,7 @@ namespace AccountServer {
 namespace {
 
 // Its destructor at unload destroys an instance the host never uninitialized.
-std::unique_ptr<AccountServer::Instance> g_Instance;
+std::unique_ptr<Instance> g_Instance;
 
 // Run and Stop each change libhttp's state and the retry pauses' together, so that
 // a Run and a Stop racing cannot leave pauses stopped under a running client.
@@ -31,7 +31,7 @@ Http::Client::Settings CopySettings(const Http::Client::Settings& host) {
 
 }  // namespace
 
-AccountServer::Instance* GlobalInstance() { return g_Instance.get(); }
+Instance* GlobalInstance() { return g_Instance.get(); }
 
 Common::Error NotInitialized(const Common::LineTag& tag) {
   return Common::MakeError(tag, ErrorCodes::kNotInitialized, "Not initialized.");

@@ -9,7 +9,7 @@
 namespace AccountServer {
 
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl) {
-  if (!AccountServer::SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
+  if (!SimpleUri::UrlHasUserInfo(baseUrl)) return Common::kSuccess;
   return Common::MakeError(tag, ErrorCodes::kBaseUrlHasUserInfo,
                            "The base URL holds user information (a name or password before \"@\"); "
                            "the request was not sent.");

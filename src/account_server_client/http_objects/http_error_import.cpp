@@ -30,15 +30,14 @@ constexpr size_t kEntryLimit = 0x40000000;
 // The host decoder keeps its own copies of the format's constants, so that it needs
 // nothing but the public headers; reading with it needs them to be the format's.
 constexpr bool Same(std::string_view decoder, std::string_view format) { return decoder == format; }
-static_assert(AccountServer::kErrorFormatVersion == ErrorFormat::kVersion, "error format");
-static_assert(AccountServer::kNarrowTextParameter == ErrorFormat::kNarrowType, "error format");
-static_assert(AccountServer::kWideTextParameter == ErrorFormat::kWideType, "error format");
-static_assert(AccountServer::kNumberParameter == ErrorFormat::kNumberType, "error format");
-static_assert(Same(AccountServer::Detail::kFileParameter, ErrorFormat::kFileParameter) &&
-                  Same(AccountServer::Detail::kFunctionParameter,
-                       ErrorFormat::kFunctionParameter) &&
-                  Same(AccountServer::Detail::kLineParameter, ErrorFormat::kLineParameter) &&
-                  Same(AccountServer::Detail::kModuleParameter, ErrorFormat::kModuleParameter),
+static_assert(kErrorFormatVersion == ErrorFormat::kVersion, "error format");
+static_assert(kNarrowTextParameter == ErrorFormat::kNarrowType, "error format");
+static_assert(kWideTextParameter == ErrorFormat::kWideType, "error format");
+static_assert(kNumberParameter == ErrorFormat::kNumberType, "error format");
+static_assert(Same(Detail::kFileParameter, ErrorFormat::kFileParameter) &&
+                  Same(Detail::kFunctionParameter, ErrorFormat::kFunctionParameter) &&
+                  Same(Detail::kLineParameter, ErrorFormat::kLineParameter) &&
+                  Same(Detail::kModuleParameter, ErrorFormat::kModuleParameter),
               "error format");
 
 // ---- The imported kind's operations -------------------------------------------
@@ -117,9 +116,6 @@ const Common::ErrorRecordOps kImportedOps = {
 // ---- Taking the decoded entries ------------------------------------------------
 // The host decoder reads the bytes; an entry it reads may still be one that no
 // imported record can hold, which ends the chain there.
-
-using AccountServer::ErrorParameter;
-using AccountServer::ErrorRecordView;
 
 bool IsLocation(const ErrorParameter& parameter) {
   const std::string& name = parameter.name;
@@ -246,7 +242,7 @@ Common::ErrorRecord* ImportEntry(const ErrorRecordView& entry, int32_t refs) {
 Common::Error ReadChain(const uint8_t* bytes, size_t size) {
   Common::Error result;
   Common::ErrorRecord* last = nullptr;
-  for (const ErrorRecordView& entry : AccountServer::DecodeError(bytes, size).records) {
+  for (const ErrorRecordView& entry : DecodeError(bytes, size).records) {
     Common::ErrorRecord* record = ImportEntry(entry, last == nullptr ? 0 : 1);
     if (record == nullptr) break;
     if (last == nullptr) {
