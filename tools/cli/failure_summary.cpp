@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "account_server/error_codes.h"
 #include "exit_codes.h"
 #include "failure_hint.h"
 #include "result_output.h"
@@ -15,14 +16,7 @@ namespace {
 using AccountServer::DecodedError;
 using AccountServer::ErrorRecordView;
 
-// The library's codes.
-constexpr uint32_t kNotFoundOrUnexpected = 0x00040011;
-constexpr uint32_t kAccessDenied = 0x02950015;
-constexpr uint32_t kNoResponse = 0x0295002B;
-constexpr uint32_t kInvalidScope = 0x0295002C;
-constexpr uint32_t kAlreadyRegistered = 0x0295002D;
-constexpr uint32_t kNotFound = 0x0295002E;
-constexpr uint32_t kNotJson = 0x02900001;
+namespace Codes = AccountServer::ErrorCodes;
 // libhttp's codes.
 constexpr uint32_t kResponseTooLarge = 0x03100009;
 constexpr uint32_t kTimedOut = 0x0310000A;
@@ -145,7 +139,7 @@ bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subje
   } else if ((record = FindCode(error, kTransferFailed)) != nullptr) {
     decision = {kExitUnavailable, "the exchange with " + server + " failed" + Reason(*record),
                 record};
-  } else if ((record = FindCode(error, kNoResponse)) != nullptr) {
+  } else if ((record = FindCode(error, Codes::kNoResponse)) != nullptr) {
     decision = {kExitUnavailable, "no response from " + server, record};
   } else if (IsGatewayStatus(status.number)) {
     decision = {kExitUnavailable, WithStatus(server + " is unavailable", status.number),
@@ -160,7 +154,7 @@ bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subjec
                          Decision& decision) {
   const std::string& object = subject.object;
   const ErrorRecordView* record = nullptr;
-  if ((record = FindCode(error, kNotJson)) != nullptr) {
+  if ((record = FindCode(error, Codes::kResponseNotJson)) != nullptr) {
     decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not JSON", record};
   } else if ((record = FindCode(error, kResponseTooLarge)) != nullptr) {
     decision = {kExitUnexpectedAnswer, "the answer for " + object + " is larger than the limit",
@@ -169,7 +163,7 @@ bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subjec
     decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not well-formed HTTP",
                 record};
   } else if (const ErrorRecordView& head = error.records.front();
-             head.code != kNotFoundOrUnexpected) {
+             head.code != Codes::kNotFoundOrUnexpected) {
     return false;
   } else if (head.Function() == kAgentTypeFunction && head.Line() == kAgentTypeLine) {
     decision = {kExitUnexpectedAnswer, "client " + subject.id + " is not an agent"};
@@ -191,19 +185,20 @@ bool SummarizeByStatus(const DecodedError& error, const FailureSubject& subject,
                        Decision& decision) {
   const uint64_t number = status.number;
   const std::string& object = subject.object;
-  if (const ErrorRecordView* registered = FindCode(error, kAlreadyRegistered)) {
+  if (const ErrorRecordView* registered = FindCode(error, Codes::kClientAlreadyRegistered)) {
     decision = {kExitConflict, WithStatus(object + " is already registered", number), registered};
   } else if (number == 409) {
     decision = {kExitConflict, WithStatus(object + ": conflict", number), status.record};
-  } else if (number == 401 || number == 403 || FindCode(error, kAccessDenied) != nullptr) {
+  } else if (number == 401 || number == 403 ||
+             FindCode(error, Codes::kAccessDeniedStatus) != nullptr) {
     const char* what = number == 403 ? ": access denied" : ": the credentials were refused";
     decision = {kExitAccessDenied, WithStatus(object + what, number),
-                CodeOrStatus(error, kAccessDenied, status)};
-  } else if (number == 404 || FindCode(error, kNotFound) != nullptr) {
+                CodeOrStatus(error, Codes::kAccessDeniedStatus, status)};
+  } else if (number == 404 || FindCode(error, Codes::kNotFoundStatus) != nullptr) {
     const std::string what = subject.command == "token" ? "no token endpoint at " + subject.server
                                                         : object + " not found";
-    decision = {kExitNotFound, WithStatus(what, number), CodeOrStatus(error, kNotFound, status),
-                Hint::kBaseUrlPath};
+    decision = {kExitNotFound, WithStatus(what, number),
+                CodeOrStatus(error, Codes::kNotFoundStatus, status), Hint::kBaseUrlPath};
   } else {
     return false;
   }
@@ -217,7 +212,7 @@ Decision Decide(const DecodedError& error, const FailureSubject& subject, Status
       SummarizeUnexpected(error, subject, decision)) {
     return decision;
   }
-  if (const ErrorRecordView* scope = FindCode(error, kInvalidScope)) {
+  if (const ErrorRecordView* scope = FindCode(error, Codes::kInvalidScope)) {
     return {kExitFailure, WithStatus("the token endpoint refused the scope", status.number), scope};
   }
   if (status.number != 0) {
