@@ -16,7 +16,7 @@ struct CaseInsensitiveLess {
 
 // b is a name known at compile time, so no string is made to compare with it.
 // Inline: most names differ in length, which settles it without a call.
-inline bool EqualsIgnoringCase(const std::string& a, std::string_view b) {
+inline bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), b.size()) == 0;
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "header_name.h"
+
 namespace Http {
 namespace Library {
 namespace WireTrace {
@@ -18,16 +20,6 @@ namespace {
 std::atomic<bool> g_on{false};
 
 constexpr std::string_view kRedacted = "[redacted]";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 // "Name: value" with a secret value replaced; the scheme word of a credential
 // stays, since it tells Basic from Bearer. A folded line continues a field whose
@@ -39,10 +31,9 @@ std::string Redacted(std::string_view line) {
   std::string_view name = line.substr(0, colon);
   // Blanks before the colon are not allowed, but must not hide a name either.
   while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  const bool credentials = SameNameIgnoringCase(name, "authorization") ||
-                           SameNameIgnoringCase(name, "proxy-authorization");
-  const bool cookie =
-      SameNameIgnoringCase(name, "cookie") || SameNameIgnoringCase(name, "set-cookie");
+  const bool credentials =
+      EqualsIgnoringCase(name, "authorization") || EqualsIgnoringCase(name, "proxy-authorization");
+  const bool cookie = EqualsIgnoringCase(name, "cookie") || EqualsIgnoringCase(name, "set-cookie");
   if (!credentials && !cookie) return std::string(line);
   std::string_view value = line.substr(colon + 1);
   value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
