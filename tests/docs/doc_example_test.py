@@ -16,8 +16,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
+import local_server
 import markdown_blocks
 
 
@@ -29,21 +29,6 @@ def marked_block(root, doc, test):
     if blocks[0].language not in ("c", "python"):
         sys.exit(f"doc_example_test: {blocks[0].where()} is {blocks[0].language}, not c or python")
     return blocks[0]
-
-
-def start_server(server, seed, directory):
-    url_file = os.path.join(directory, "url")
-    process = subprocess.Popen([server, "--quiet", "--port", "0", "--seed", seed,
-                                "--url-file", url_file], stdout=subprocess.DEVNULL)
-    for _ in range(200):
-        if os.path.exists(url_file):
-            with open(url_file, encoding="utf-8") as file:
-                return process, file.read().strip()
-        if process.poll() is not None:
-            break
-        time.sleep(0.05)
-    process.kill()
-    sys.exit("doc_example_test: the local server did not start")
 
 
 def main():
@@ -72,7 +57,10 @@ def main():
             command = [program]
         else:
             command = [sys.executable, source]
-        process, url = start_server(args.server, args.seed, directory)
+        started = local_server.start(args.server, args.seed, os.path.join(directory, "url"))
+        if started is None:
+            sys.exit("doc_example_test: the local server did not start")
+        process, url = started
         try:
             environment = dict(os.environ, ASC_ACCESS_TOKEN=seed["tokens"][0])
             run = subprocess.run(command + [url, tenant], env=environment, capture_output=True,

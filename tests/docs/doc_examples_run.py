@@ -32,6 +32,7 @@ import sys
 import tempfile
 import time
 
+import local_server
 import markdown_blocks
 
 DEBIAN_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
@@ -241,21 +242,13 @@ class Stage:
         server = shutil.which("asc-local-server", path=env["PATH"])
         if not server:
             raise ExampleFailed("'server': no asc-local-server on the PATH")
-        process = subprocess.Popen([server, "--quiet", "--port", "0", "--seed", seed,
-                                    "--url-file", url_file], stdout=subprocess.DEVNULL)
-        for _ in range(200):
-            if os.path.exists(url_file):
-                with open(url_file, encoding="utf-8") as file:
-                    env["ASC_BASE_URL"] = file.read().strip()
-                with open(seed, encoding="utf-8") as file:
-                    env["ASC_ACCESS_TOKEN"] = json.load(file)["tokens"][0]
-                return process
-            if process.poll() is not None:
-                break
-            time.sleep(0.05)
-        process.kill()
-        process.wait()
-        raise ExampleFailed("the local server did not start")
+        started = local_server.start(server, seed, url_file)
+        if started is None:
+            raise ExampleFailed("the local server did not start")
+        process, env["ASC_BASE_URL"] = started
+        with open(seed, encoding="utf-8") as file:
+            env["ASC_ACCESS_TOKEN"] = json.load(file)["tokens"][0]
+        return process
 
     def claim_scratch(self, path):
         if path in self.scratch:
