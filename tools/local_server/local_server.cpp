@@ -67,6 +67,10 @@ void Server::Configure() {
     int yes = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // The HTTP layer writes an answer's head and body apart; with Nagle's algorithm the body
+  // would wait for the client's delayed ACK of the head on a kept-alive connection (about
+  // 40 ms). Set on the listening socket; Linux gives it to every socket accepted from it.
+  http_->set_tcp_nodelay(true);
   http_->set_keep_alive_max_count(kRequestsPerConnection);
   http_->set_payload_max_length(kMostRequestBytes);
   const auto dispatch = [this](const httplib::Request& request, httplib::Response& response) {
