@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "connection_drop.h"
 #include "fault_injector.h"
 #include "http_reply.h"
 
@@ -105,8 +106,12 @@ void Server::Configure() {
 bool Server::IsValid() const { return http_->is_valid(); }
 
 int Server::Bind() {
-  if (options_.port == 0) return http_->bind_to_any_port(options_.host);
-  return http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  if (options_.port == 0) {
+    port_ = http_->bind_to_any_port(options_.host);
+  } else {
+    port_ = http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
+  }
+  return port_;
 }
 
 bool Server::Run() {
@@ -124,6 +129,9 @@ void Server::Stop() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   http_->stop();
+  // That closes the listening socket only: a connection kept alive would go on waiting for
+  // its next request until its keep-alive time-out.
+  if (port_ > 0) EndConnectionsOnPort(port_);
 }
 
 std::string Server::Url(int port) const {

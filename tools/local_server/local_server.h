@@ -45,6 +45,7 @@ class Server {
   RequestStats stats_;
   ControlApi control_;
   std::unique_ptr<httplib::Server> http_;
+  std::atomic<int> port_{-1};
   std::atomic<bool> stop_requested_{false};
   std::atomic<bool> run_finished_{false};
 };
