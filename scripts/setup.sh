@@ -23,6 +23,9 @@ packages=(
   python3-pytest python3-venv python3-setuptools python3-wheel python3-pip
                          # the Python package: its tests, pip install without network
 
+  vde2 nftables dnsmasq-base squid iproute2 iputils-ping bind9-dnsutils
+                         # the network suite's test network: delay (wirefilter), loss and
+                         # blackholes, names, a proxy (nginx-light, above, fronts its servers)
   dpkg-dev file          # the Debian packages: dpkg-shlibdeps, and CPack's file type check
   lintian                # the Debian packages: Debian's own checks
 )

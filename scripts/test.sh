@@ -5,23 +5,27 @@
 # release (its backports suite), the suite under ThreadSanitizer, the
 # integration tests under valgrind memcheck, each fuzz target for a short time, the
 # demo, the example host built against the installed package, and the benchmarks
-# built and run once (a check that they still work, never a judgement of speed).
+# built and run once (a check that they still work, never a judgement of speed), and
+# the network suite: the library and the CLI on a test network of network namespaces
+# (latency, loss, dead peers, moved servers, DNS failures), which needs root.
 # The documentation's examples run as written: in the suite (ctest label docs), and
 # those that need the packages or the fuzz build in the package and fuzz stages.
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh default    only the plain build and its tests (also: asan,
-#                              backports, tsan, valgrind, fuzz, demo, package, bench)
+#                              backports, tsan, valgrind, fuzz, demo, package, bench,
+#                              network)
 #
 # Every stage but backports runs on the system's libcurl. Where the backports
-# libcurl could not be fetched, that stage says so and is skipped, except in CI
-# (ASC_CI=1), where it fails the run.
+# libcurl could not be fetched, or the test network cannot be made (not root, no
+# network namespaces), that stage says so and is skipped, except in CI (ASC_CI=1),
+# where it fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(default asan backports tsan valgrind fuzz demo package bench)
+[ ${#stages[@]} -gt 0 ] || stages=(default asan backports tsan valgrind fuzz demo package bench network)
 
 scripts/setup.sh
 
@@ -144,6 +148,15 @@ stage_bench() {
   done
   rm -rf "$out"
   python3 bench/callgrind_per_call_test.py
+}
+
+# The network suite runs on the default build; each case has its own wall-clock bound.
+stage_network() {
+  step "the network suite (network namespaces: latency, loss, dead peers, moves, DNS)"
+  build_preset default
+  say_libcurl default
+  ASC_BUILD_DIR="$root/build/default" /usr/bin/python3 -m pytest -s -v -rs -p no:cacheprovider \
+    tests/network
 }
 
 for stage in "${stages[@]}"; do
