@@ -117,6 +117,24 @@ Decision ConnectFailure(const ErrorRecordView& connect, const FailureSubject& su
   return decision;
 }
 
+// libcurl's words for a time-out before the name was resolved (the same on 7.88 and 8.x);
+// where they ever differ, the failure reads as any other time-out.
+bool TimedOutResolving(const ErrorRecordView& timedOut) {
+  return TextOf(timedOut, "curlError").rfind("Resolving timed out", 0) == 0;
+}
+
+Decision TimeOut(const ErrorRecordView& timedOut, const FailureSubject& subject) {
+  if (!TimedOutResolving(timedOut)) {
+    return {kExitUnavailable, "no answer from " + subject.server + " in time (time-out)",
+            &timedOut};
+  }
+  // With a proxy, the proxy's name is the only one resolved here.
+  const std::string name =
+      subject.proxy.empty() ? "the host of " + subject.server : "the proxy's host";
+  return {kExitUnavailable, "cannot resolve " + name + ": no answer from the resolver in time",
+          &timedOut};
+}
+
 // A transport failure at the end of the chain, or a gateway that could not answer.
 bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subject, Status status,
                           Decision& decision) {
@@ -125,7 +143,7 @@ bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subje
   if ((record = FindCode(error, kConnectFailed)) != nullptr) {
     decision = ConnectFailure(*record, subject);
   } else if ((record = FindCode(error, kTimedOut)) != nullptr) {
-    decision = {kExitUnavailable, "no answer from " + server + " in time (time-out)", record};
+    decision = TimeOut(*record, subject);
   } else if ((record = FindCode(error, kTlsFailed)) != nullptr) {
     const bool unverified = NumberOf(*record, "curlCode") == kCurlPeerNotVerified;
     decision = {kExitUnavailable, "TLS with " + server + " failed" + Reason(*record), record,
