@@ -27,7 +27,8 @@ import pytest
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import services  # noqa: E402
-from testnet import Host, Network, NetworkUnavailable  # noqa: E402
+from testnet import (NETNS_ETC, PREFIX, Host, Network, NetworkUnavailable,  # noqa: E402
+                     our_namespaces, run)
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("ASC_BUILD_DIR", ROOT / "build" / "default")).resolve()
@@ -102,6 +103,7 @@ def testnet():
     for program in (CLI, LOCAL_SERVER, C_LIBRARY):
         if not program.exists():
             pytest.fail(f"{program} is not built (ASC_BUILD_DIR={BUILD})")
+    root_before = root_namespace_view()
     with tempfile.TemporaryDirectory(prefix="asc-testnet.") as folder:
         os.chmod(folder, 0o755)  # dnsmasq and squid read their files as other users
         try:
@@ -119,6 +121,18 @@ def testnet():
             yield network
         finally:
             net.close()
+            left = our_namespaces() + [path.name for path in NETNS_ETC.glob(PREFIX + "*")]
+            assert not left, f"the test network left {left} behind"
+            assert root_namespace_view() == root_before, \
+                "the root namespace's links or routes changed"
+
+
+def root_namespace_view() -> str:
+    """The root namespace's link names and routes, which the test network must not touch."""
+    links = run("ip", "-o", "link", "show").stdout
+    names = sorted(line.split(":")[1].strip() for line in links.splitlines())
+    routes = run("ip", "route", "show").stdout + run("ip", "-6", "route", "show").stdout
+    return "\n".join(names) + "\n" + routes
 
 
 @pytest.fixture

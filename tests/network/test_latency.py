@@ -38,7 +38,8 @@ def test_every_operation_succeeds_and_a_warm_call_takes_one_round_trip(network, 
                              access_token=TOKEN),
         "register": probe.call("register_auth_client", base_url=accounts, client_id="lat-agent",
                                tenant_id="tenant-1", type="agent", agent_type="backup-agent",
-                               hostname="lat.test", token_endpoint_auth_method="client_secret_basic",
+                               hostname="lat.test",
+                               token_endpoint_auth_method="client_secret_basic",
                                authorization="Bearer " + TOKEN),
     }
     assert all(answer["ok"] for answer in calls.values()), calls
