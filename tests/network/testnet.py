@@ -17,6 +17,7 @@ import fcntl
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import time
 from dataclasses import dataclass, field
@@ -341,7 +342,6 @@ add rule bridge asc faults oifname "{host.port}" ether type ip6 drop
 
 
 def wirefilter_command(socket_path: Path, *commands: str) -> None:
-    import socket
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
         connection.settimeout(5)
         connection.connect(str(socket_path))
