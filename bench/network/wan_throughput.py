@@ -107,27 +107,6 @@ def tcp_counter(host: Host, table: str, name: str) -> int:
     return int(values[names.index(name)])
 
 
-class KeptAliveAccountServer(services.AccountServer):
-    """services.AccountServer with nginx keeping its connections to the local server.
-
-    Without it nginx connects anew for every request, thousands a second at T = 256: the
-    local server's listen queue overflows (SYNs dropped, resent after 1 s, 502s) and the
-    server host's ephemeral ports run out in TIME_WAIT, and the figures are the test
-    server's, not the library's. The local server holds a thread per connection; nginx
-    never needs more connections to it than requests in flight (at most T < 300)."""
-
-    def _nginx_config(self) -> str:
-        config = super()._nginx_config()
-        direct = f"proxy_pass http://{self.host.ipv4}:{services.LOCAL_SERVER};"
-        if direct not in config:
-            raise RuntimeError("services.AccountServer's nginx configuration changed: "
-                               f"no {direct!r} in it")
-        upstream = (f"upstream asc_local {{\n    server {self.host.ipv4}:{services.LOCAL_SERVER};"
-                    "\n    keepalive 512;\n  }\n  server {")
-        return (config.replace(direct, "proxy_pass http://asc_local;")
-                .replace("server {", upstream, 1))
-
-
 class ConnectionSampler:
     """Counts, about twice a second while the driver runs, the server host's established
     connections on the port from the client's address; keeps the largest count."""
@@ -273,7 +252,7 @@ def main() -> int:
             hosts.mkdir(parents=True, exist_ok=True)
             (hosts / "hosts").write_text(f"127.0.0.1 localhost\n{server_host.ipv4} {SERVER_NAME}\n")
             certificates = services.make_certificates(workdir / "tls")
-            server = KeptAliveAccountServer(server_host, workdir / "server", local_server,
+            server = services.AccountServer(server_host, workdir / "server", local_server,
                                             SEED, certificates)
             server.start()
             net.set_delay(client, args.rtt_ms / 2)

@@ -134,13 +134,13 @@ class AccountServer:
         cert, key = self.certificates["cert"], self.certificates["key"]
         listen = lambda port, extra="": (f"listen {self.host.ipv4}:{port}{extra};\n"
                                          f"    listen [{self.host.ipv6}]:{port}{extra};")
-        location = f"""
-    location / {{
-      proxy_pass http://{self.host.ipv4}:{LOCAL_SERVER};
+        location = """
+    location / {
+      proxy_pass http://asc_local;
       proxy_http_version 1.1;
       proxy_set_header Connection "";
       proxy_read_timeout 600s;
-    }}"""
+    }"""
         return f"""
 user root;
 worker_processes 1;
@@ -161,6 +161,13 @@ http {{
   ssl_certificate {cert};
   ssl_certificate_key {key};
   ssl_session_cache shared:asc:1m;
+  # Kept connections to the local server: one new connection per request would overflow its
+  # listen queue and use up the host's ports in TIME_WAIT under load. The local server holds
+  # a thread per connection, and nginx needs no more connections than requests in flight.
+  upstream asc_local {{
+    server {self.host.ipv4}:{LOCAL_SERVER};
+    keepalive 512;
+  }}
   server {{
     {listen(PLAIN)}
     {listen(TLS, " ssl")}{location}
