@@ -42,6 +42,14 @@ CLIENTS = {"plain": ["loss2", "loss10", "vanish", "refused", "nat", "dead", "mov
                      "dns", "six", "trickle"],
            "delayed": ["lat", "proxied"]}
 
+# libhttp's connection defaults (docs/http-library.md#connection-defences): a resolved name is
+# kept this long, a connection is reused at most this long after it was made (less a jitter).
+DNS_CACHE_SECONDS = 10
+MAX_CONNECTION_AGE_SECONDS = 120
+# A reused connection whose request is not acknowledged within 1 s is given up; the kernel
+# notices at its next retransmission timer (0.2, 0.6, 1.4 s on a LAN), so 1.4 s in all.
+DEAD_CONNECTION_SECONDS = 1.4
+
 # libhttp's codes and the library's, as the chains hold them.
 NOT_AVAILABLE = 0x02950004
 STOPPED = 0x03100004

@@ -1,12 +1,13 @@
 """Peers that vanish, refuse, or silently forget a pooled connection."""
 import time
 
-from conftest import (CONNECT_FAILED, NOT_AVAILABLE, STOPPED, TIMED_OUT, report)
+from conftest import (CONNECT_FAILED, DEAD_CONNECTION_SECONDS, DNS_CACHE_SECONDS, NOT_AVAILABLE,
+                      STOPPED, TIMED_OUT, report)
 
 TENANT_PATH = "/api/account_server/v2/tenants/"
 REQUEST_TIMEOUT = 4
-# libhttp's DNS cache time-out: a name resolved less long ago is not asked again.
-DNS_CACHE_SECONDS = 10
+# A fresh connection's call, plus the time to find the pooled one dead, with margin.
+FRESH_CALL_MARGIN = 0.5
 
 
 def test_a_peer_that_vanishes_mid_request_ends_the_call_at_its_time_out(network, probe_in):
@@ -49,7 +50,7 @@ def test_a_pooled_connection_a_nat_forgot_costs_about_a_second(network, probe_in
     report("NAT forgot the pooled connection", first_call=warm["elapsed"],
            next_call=after["elapsed"])
     assert after["ok"], after
-    assert after["elapsed"] < warm["elapsed"] + 1.5
+    assert after["elapsed"] < warm["elapsed"] + DEAD_CONNECTION_SECONDS + FRESH_CALL_MARGIN
 
 
 def test_a_pooled_connection_to_a_vanished_server_whose_name_moved_costs_about_a_second(
@@ -64,4 +65,4 @@ def test_a_pooled_connection_to_a_vanished_server_whose_name_moved_costs_about_a
     after = probe.tenant("https://moving.test")
     report("server vanished, name moved", first_call=warm["elapsed"], next_call=after["elapsed"])
     assert after["ok"] and after["result"]["name"] == "Tenant on s2", after
-    assert after["elapsed"] < warm["elapsed"] + 1.5
+    assert after["elapsed"] < warm["elapsed"] + DEAD_CONNECTION_SECONDS + FRESH_CALL_MARGIN

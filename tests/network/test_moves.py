@@ -2,12 +2,8 @@
 the DNS cache time-out plus the maximum connection age, or at once after Connection: close."""
 import time
 
-from conftest import report
+from conftest import DNS_CACHE_SECONDS, MAX_CONNECTION_AGE_SECONDS, report
 from services import PLAIN_CLOSE
-from test_dead_peers import DNS_CACHE_SECONDS
-
-# libhttp's maximum connection age; its jitter only shortens it.
-MAX_CONNECTION_AGE_SECONDS = 120
 
 
 def calls_until_moved(network, probe, url: str, bound: float) -> float:
