@@ -75,7 +75,10 @@ bool TransferContext::MayBeClosing(std::string_view origin, bool sentOnce,
 bool TransferContext::DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
                                                       Clock::time_point now) {
   if (state_->sockets.Empty()) return true;
-  if (!MayBeClosing(origin, sentOnce, now) && !state_->sockets.AnyReadable()) return true;
+  if (!MayBeClosing(origin, sentOnce, now) && !state_->sockets.AnyReadable()) {
+    state_->sockets.ArmForReuse();
+    return true;
+  }
   // libcurl has no call to close one cached connection: a new multi handle
   // starts with an empty cache, and freeing the old one closes its connections.
   multi_.reset();

@@ -83,8 +83,9 @@ class TransferContext {
   // Keep-Alive field, that the connection is at its last request or less than a
   // second from its idle time-out; or a request that goes out once would find
   // the origin's connection idle for longer than kSendOnceIdleLimit (or of
-  // unknown age). False when no new multi handle could be made; the context is
-  // then unusable.
+  // unknown age). The connections that stay get the user time-out of a reuse
+  // (ConnectionSockets::ArmForReuse). False when no new multi handle could be
+  // made; the context is then unusable.
   bool DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
                                        Clock::time_point now = Clock::now());
   // After an exchange with origin that got an answer: what it said of its connection.
