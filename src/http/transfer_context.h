@@ -47,6 +47,9 @@ struct HandleState {
   const void* headerData = nullptr;
   const void* writeData = nullptr;
   const void* prereqData = nullptr;
+  // How long the context's connections are reused at most, drawn once per
+  // context (see ConnectionLifetime).
+  long connectionLifetimeSeconds = 0;
   char errorText[CURL_ERROR_SIZE] = {};
   // Borrowed by the connections' socket and TLS callbacks, so they outlive the
   // multi handle.

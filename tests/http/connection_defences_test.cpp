@@ -1,7 +1,8 @@
 // The connection defences that loopback can show: keepalive on every connection
 // and the user time-out on a reused one, read back from the client's own sockets;
 // a reused connection the kernel gives up on ending within about a second, as a
-// time-out or, for a request sent once that got no answer, as not re-sent.
+// time-out or, for a request sent once that got no answer, as not re-sent; the
+// maximum connection age. (The idle limit is connection_idle_test's: it takes 45 s.)
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -64,6 +65,18 @@ unsigned RtoMs(int fd) {
   socklen_t size = sizeof(info);
   return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 ? info.tcpi_rto / 1000 : 0;
 }
+
+// Sets an environment variable for the life of the value.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  ~ScopedVariable() { unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
 
 class ConnectionDefencesTest : public LibHttpTest {};
 
@@ -171,6 +184,25 @@ TEST_F(ConnectionDefencesTest, AReusedConnectionThatStopsAcknowledgingEndsWithin
     // Only the first request was read: the stalled one was never sent again.
     EXPECT_EQ(server.Requests().size(), 1u);
   }
+}
+
+TEST_F(ConnectionDefencesTest, AConnectionIsNotReusedOnceItReachesTheMaximumAge) {
+  // 3 s less up to 20 %: each context retires its connections at 2 or 3 s.
+  ScopedVariable age("ASC_HTTP_MAX_CONNECTION_AGE", "3");
+  StartClient();
+  RawServer server(
+      TestSupport::Respond([](const SeenRequest&) { return HttpResponse(200, "ok"); }));
+  SessionPtr session = CreateSession();
+  const Clock::time_point start = Clock::now();
+  for (milliseconds at :
+       {milliseconds(0), milliseconds(500), milliseconds(1000), milliseconds(1500)}) {
+    std::this_thread::sleep_until(start + at);
+    EXPECT_FALSE(Send(*session, MakeRequest(Method::Get, server.Port(), "/")).error.IsFailure());
+  }
+  EXPECT_EQ(server.Connections(), 1);
+  std::this_thread::sleep_until(start + milliseconds(3500));
+  EXPECT_FALSE(Send(*session, MakeRequest(Method::Get, server.Port(), "/")).error.IsFailure());
+  EXPECT_EQ(server.Connections(), 2);
 }
 
 }  // namespace
