@@ -32,7 +32,10 @@ constexpr uint32_t kUnsupportedMethod = 0x03100007;
 constexpr uint32_t kBodyUnreadable = 0x03100008;
 // The response body is larger than the configured limit.
 constexpr uint32_t kResponseTooLarge = 0x03100009;
-// The connect time-out or the whole-exchange time-out expired.
+// The connect time-out or the whole-exchange time-out expired, or the kernel ended
+// the connection by its own time-out (the user time-out of a reused connection,
+// keepalive, retransmissions), unless a request sent once got no answer on it
+// (kNotResent).
 constexpr uint32_t kTimedOut = 0x0310000A;
 // The host or proxy could not be resolved or connected to.
 constexpr uint32_t kConnectFailed = 0x0310000B;
@@ -42,8 +45,9 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 // libhttp could not set up the transfer (libcurl refused, or an internal fault).
 constexpr uint32_t kSetupFailed = 0x0310000E;
-// A kept-alive connection closed after a request that is not GET or HEAD was sent,
-// before any answer: the request may have reached the server, so it is not sent again.
+// A kept-alive connection closed, was reset or timed out after a request that is
+// not GET or HEAD was sent, before any answer: the request may have reached the
+// server, so it is not sent again.
 constexpr uint32_t kNotResent = 0x0310000F;
 // The answer's framing is malformed or ambiguous: Content-Length values that
 // differ (two lines, or a list), or a first header line folded onto the status line.

@@ -4,6 +4,7 @@
 #include "exchange.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "error_codes.h"
@@ -110,6 +111,19 @@ bool AnswerNotHttp(CURL* easy, CURLcode code) {
   return code == CURLE_UNSUPPORTED_PROTOCOL && RequestSent(easy);
 }
 
+// The kernel gave up on the connection: its user time-out (see
+// ConnectionSockets::ArmForReuse) or keepalive found the peer gone. That is a
+// time-out, whichever way libcurl met it: by the errno it kept (cleared when a
+// handle is added from 8.x on; before 8.1.0 every attempt has a fresh copy), or,
+// where a later failure replaced it, by what the kernel said as the connection
+// was closed.
+bool ConnectionTimedOut(CURL* easy, CURLcode code, const ConnectionSockets& sockets) {
+  if (code != CURLE_RECV_ERROR && code != CURLE_SEND_ERROR) return false;
+  long osErrno = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  return osErrno == ETIMEDOUT || sockets.ClosedATimedOutConnection();
+}
+
 uint32_t CodeFor(CURLcode code) {
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
@@ -201,8 +215,10 @@ std::string ProxySummary(CURL* easy, CURLcode code, const std::string& proxy) {
 
 Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
                              const ResponseCollector& collector, const SendOnceGuard& guard,
-                             const TlsAlertWatch& tlsAlerts, const char* detail,
-                             const std::string& url, const std::string& proxy) {
+                             const HandleState& state, const char* detail, const std::string& url,
+                             const std::string& proxy) {
+  const TlsAlertWatch& tlsAlerts = state.tlsAlerts;
+  const ConnectionSockets& sockets = state.sockets;
   if (result.multiFailed || !result.finished) {
     return MakeError(Sites::kTransferNotRun, Code::kSetupFailed,
                      "libcurl could not run the transfer.");
@@ -238,6 +254,11 @@ Common::Error AttemptFailure(CURL* easy, const AttemptResult& result,
     return CurlFailure(Sites::kOutOfMemoryReceiving, Code::kTransferFailed, CURLE_OUT_OF_MEMORY,
                        "out of memory while receiving", url);
   }
+  // After the send-once check: a request that may have reached the server says so.
+  if (ConnectionTimedOut(easy, result.code, sockets)) {
+    return CurlFailure(Sites::kConnectionTimedOut, Code::kTimedOut, result.code, detail, url,
+                       "The connection timed out");
+  }
   return CurlFailure(Sites::kTransferFailed, CodeFor(result.code), result.code, detail, url,
                      ProxySummary(easy, result.code, proxy));
 }
@@ -272,6 +293,7 @@ class Attempts {
       collector_.Reset();
       guard_.Reset(plan_.code);
       context_.State().tlsAlerts.Reset();
+      context_.State().sockets.ForgetClosedTimeOuts();
       TransferOptions options(context_.Template(), context_.State(), settings_, plan_, body_,
                               collector_, guard_);
       if (!options.Apply(RemainingMilliseconds(deadline))) {
@@ -302,7 +324,7 @@ class Attempts {
       bool again = result.finished && attempt < settings_.connectionAttempts && inTime &&
                    MayRetry(easy.get(), result.code);
       if (!again) {
-        return AttemptFailure(easy.get(), result, collector_, guard_, context_.State().tlsAlerts,
+        return AttemptFailure(easy.get(), result, collector_, guard_, context_.State(),
                               options.ErrorText(), plan_.url, settings_.fixed.proxy);
       }
     }

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "connection_lifetime.h"
 #include "error_codes.h"
 #include "sites.h"
 #include "transport_error.h"
@@ -116,8 +117,9 @@ std::shared_ptr<HttpClient> CurrentClient() {
 void InitializeClient(const Client::Settings& settings) {
   InitializeCurlOnce();
   UninitializeClient();
-  // After the old client's contexts are gone: every context follows the new switch.
+  // After the old client's contexts are gone: every context follows the new values.
   WireTrace::ReadSwitch();
+  ConnectionLifetime::ReadOverride();
   auto client = std::make_shared<HttpClient>(settings);
   std::lock_guard<std::mutex> lock(g_clientMutex);
   g_client = std::move(client);

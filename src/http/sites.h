@@ -53,6 +53,7 @@ constexpr Common::LineTag kAnswerNotHttp = Common::SiteTag(kExchange, "AttemptFa
 constexpr Common::LineTag kFoldedFirstHeaderLine =
     Common::SiteTag(kExchange, "AttemptFailure", 207);
 constexpr Common::LineTag kOutOfMemoryReceiving = Common::SiteTag(kExchange, "AttemptFailure", 211);
+constexpr Common::LineTag kConnectionTimedOut = Common::SiteTag(kExchange, "AttemptFailure", 212);
 constexpr Common::LineTag kTransferFailed = Common::SiteTag(kExchange, "AttemptFailure", 214);
 constexpr Common::LineTag kOptionRefused = Common::SiteTag(kExchange, "OptionRefused", 222);
 constexpr Common::LineTag kStoppedInProgress = Common::SiteTag(kExchange, "StoppedFailure", 229);

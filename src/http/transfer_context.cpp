@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "connection_lifetime.h"
+
 namespace Http {
 namespace Library {
 namespace {
@@ -36,8 +38,10 @@ std::unique_ptr<TransferContext> TransferContext::Create() {
   if (ReperformsHandles() && curl_easy_setopt(easy.get(), CURLOPT_SHARE, share.get()) != CURLE_OK) {
     return nullptr;
   }
-  return std::unique_ptr<TransferContext>(
+  std::unique_ptr<TransferContext> context(
       new TransferContext(std::move(easy), std::move(multi), std::move(share)));
+  context->state_->connectionLifetimeSeconds = ConnectionLifetime::Draw();
+  return context;
 }
 
 void TransferContext::NoteAnswer(std::string_view origin, const KeepAliveHint& keepAlive,
@@ -75,7 +79,10 @@ bool TransferContext::MayBeClosing(std::string_view origin, bool sentOnce,
 bool TransferContext::DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
                                                       Clock::time_point now) {
   if (state_->sockets.Empty()) return true;
-  if (!MayBeClosing(origin, sentOnce, now) && !state_->sockets.AnyReadable()) return true;
+  if (!MayBeClosing(origin, sentOnce, now) && !state_->sockets.AnyReadable()) {
+    state_->sockets.ArmForReuse();
+    return true;
+  }
   // libcurl has no call to close one cached connection: a new multi handle
   // starts with an empty cache, and freeing the old one closes its connections.
   multi_.reset();

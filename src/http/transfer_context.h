@@ -47,6 +47,9 @@ struct HandleState {
   const void* headerData = nullptr;
   const void* writeData = nullptr;
   const void* prereqData = nullptr;
+  // How long the context's connections are reused at most, drawn once per
+  // context (see ConnectionLifetime).
+  long connectionLifetimeSeconds = 0;
   char errorText[CURL_ERROR_SIZE] = {};
   // Borrowed by the connections' socket and TLS callbacks, so they outlive the
   // multi handle.
@@ -83,8 +86,9 @@ class TransferContext {
   // Keep-Alive field, that the connection is at its last request or less than a
   // second from its idle time-out; or a request that goes out once would find
   // the origin's connection idle for longer than kSendOnceIdleLimit (or of
-  // unknown age). False when no new multi handle could be made; the context is
-  // then unusable.
+  // unknown age). The connections that stay get the user time-out of a reuse
+  // (ConnectionSockets::ArmForReuse). False when no new multi handle could be
+  // made; the context is then unusable.
   bool DropConnectionsThatMayBeClosing(std::string_view origin, bool sentOnce,
                                        Clock::time_point now = Clock::now());
   // After an exchange with origin that got an answer: what it said of its connection.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "connection_defaults.h"
 #include "wire_trace.h"
 
 namespace Http {
@@ -88,11 +89,25 @@ bool TransferOptions::ApplyFixed() {
                  Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                  // The path goes out as written: libcurl 8.x would otherwise drop
                  // percent-encoded dot segments, and an id "%2E%2E" would name the parent.
-                 Set(CURLOPT_PATH_AS_IS, 1L) && ApplyTls() && ApplyCallbacks() && ApplyWireTrace();
+                 Set(CURLOPT_PATH_AS_IS, 1L) && ApplyConnectionDefences() && ApplyTls() &&
+                 ApplyCallbacks() && ApplyWireTrace();
   if (!applied) return false;
   state_.fixed = settings_.fixed;
   state_.configured = true;
   return true;
+}
+
+// How long connections and resolved names are reused (see ConnectionDefaults);
+// keepalive and the user time-out are the socket callbacks' (ConnectionSockets).
+// libcurl counts whole seconds and retires a connection only above the value, so
+// it is given one second less: a limit of 45 s ends the reuse at 45 s, not 46 s.
+// The happy eyeballs delay stays libcurl's (200 ms).
+bool TransferOptions::ApplyConnectionDefences() {
+  namespace Defaults = ConnectionDefaults;
+  const long lifetime = std::max(state_.connectionLifetimeSeconds - 1, 1L);
+  return Set(CURLOPT_MAXAGE_CONN, Defaults::kIdleLimitSeconds - 1) &&
+         Set(CURLOPT_MAXLIFETIME_CONN, lifetime) &&
+         Set(CURLOPT_DNS_CACHE_TIMEOUT, Defaults::kDnsCacheSeconds);
 }
 
 // Each branch sets the method completely, whatever the previous exchange left.

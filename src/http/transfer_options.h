@@ -1,5 +1,6 @@
 // The libcurl options of one attempt: method, URL, exactly the request's headers,
-// body, time-outs, TLS, proxy and the response callbacks, set on the context's
+// body, time-outs, TLS, proxy, the response callbacks and how long connections are
+// reused (the connection defences), set on the context's
 // template handle. The template keeps its options between exchanges (see
 // HandleState): an attempt sets what belongs to the request and touches the
 // settings only when they differ from the last ones.
@@ -59,6 +60,7 @@ class TransferOptions {
   bool SetText(CURLoption option, const std::string& value);
   bool Refused(CURLoption option);
   bool ApplyFixed();
+  bool ApplyConnectionDefences();
   bool ApplyMethodAndBody();
   bool ApplyCustomMethod(const std::string& word);
   bool ApplyHeaders();

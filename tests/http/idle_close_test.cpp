@@ -106,6 +106,8 @@ TEST_F(IdleCloseTest, KeepAliveTimeOutAndMaxEndTheConnectionsReuse) {
       {"max=0, the last request", "Keep-Alive: timeout=5, max=0\r\n", milliseconds(0), 2},
       {"max=1, one more", "Keep-Alive: timeout=5, max=1\r\n", milliseconds(0), 1},
       {"unreadable numbers are left out", "Keep-Alive: timeout=x, max=-1\r\n", milliseconds(0), 1},
+      // libcurl's own: the connection ends with the answer.
+      {"Connection: close, never reused", "Connection: close\r\n", milliseconds(0), 2},
   };
   StartClient();
   for (const Case& c : cases) {
