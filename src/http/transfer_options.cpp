@@ -101,13 +101,16 @@ bool TransferOptions::ApplyFixed() {
 // keepalive and the user time-out are the socket callbacks' (ConnectionSockets).
 // libcurl counts whole seconds and retires a connection only above the value, so
 // it is given one second less: a limit of 45 s ends the reuse at 45 s, not 46 s.
-// The happy eyeballs delay stays libcurl's (200 ms).
+// The happy eyeballs delay stays libcurl's (200 ms). A look-up still running when
+// the connect time-out ends is left to finish on its own thread, which then frees
+// itself: libcurl would otherwise hold the call until the system's resolver gives
+// up (5 s per attempt in glibc), beyond the connect time-out.
 bool TransferOptions::ApplyConnectionDefences() {
   namespace Defaults = ConnectionDefaults;
   const long lifetime = std::max(state_.connectionLifetimeSeconds - 1, 1L);
   return Set(CURLOPT_MAXAGE_CONN, Defaults::kIdleLimitSeconds - 1) &&
          Set(CURLOPT_MAXLIFETIME_CONN, lifetime) &&
-         Set(CURLOPT_DNS_CACHE_TIMEOUT, Defaults::kDnsCacheSeconds);
+         Set(CURLOPT_DNS_CACHE_TIMEOUT, Defaults::kDnsCacheSeconds) && Set(CURLOPT_QUICK_EXIT, 1L);
 }
 
 // Each branch sets the method completely, whatever the previous exchange left.
