@@ -329,6 +329,11 @@ CMAKE
   cmake --build "$out/fetchcontent/build" --target host -j "$(nproc)" >"$out/build.log" 2>&1 \
     || { cat "$out/build.log" >&2; fail "the host of a parent project does not build"; }
   "$out/fetchcontent/build/host" --version | grep -qx "$version" || fail "the embedded host does not run"
+  # The parent has no install rules of its own, and the embedded project adds none unasked.
+  cmake --install "$out/fetchcontent/build" --prefix "$out/prefix" >"$out/install.log" 2>&1 \
+    || { cat "$out/install.log" >&2; fail "the parent's install failed"; }
+  [ -z "$(find "$out/prefix" ! -type d 2>/dev/null)" ] \
+    || fail "the embedded project installs into the parent's prefix: $(find "$out/prefix" ! -type d | head)"
   echo "package: embedded with FetchContent and add_subdirectory, the example host builds and runs"
 }
 check_embedded
