@@ -54,6 +54,39 @@ check_library() {
   [ "$exported" = "$expected" ] || fail "libaccount_server_client_c.so.1 exports: $exported"
   ldd "$1/libaccount_server_client_c.so.1" | grep -q 'not found' && fail "unresolved: $(ldd "$1/libaccount_server_client_c.so.1")"
   echo "package: the C interface exports its $(wc -l <<<"$declared") functions at ACCOUNT_SERVER_CLIENT_C_1"
+  # The link library: what the public library and the private libraries a host may call
+  # export, each with its type, binding, size and version, under the public soname.
+  local link="$1/account_server_client/link/libaccount_server_client.so"
+  readelf -d "$link" | grep -q '(SONAME).*\[libaccount_server_client\.so\.1\]' \
+    || fail "the link library's soname: $(readelf -d "$link" | grep SONAME)"
+  exported=$(dynamic_symbols "$link")
+  expected=$(for lib in libaccount_server_client.so.1 account_server_client/liblx_supp.so.1 \
+    account_server_client/liblogging.so.1; do dynamic_symbols "$1/$lib"; done | sort)
+  [ "$exported" = "$expected" ] || { diff <(echo "$expected") <(echo "$exported") >&2; fail "the link library's symbols (above: < missing, > more)"; }
+  echo "package: the link library has the $(wc -l <<<"$exported") symbols a host may link, as libaccount_server_client.so.1"
+}
+
+# dynamic_symbols FILE: the defined dynamic symbols (name, type, binding, size), without
+# the function statics of libstdc++'s inline functions (STB_GNU_UNIQUE), which are a host's own.
+dynamic_symbols() {
+  readelf --dyn-syms --wide "$1" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK") {print $8, $4, $5, $3}' | sort
+}
+
+# check_host_binary LABEL PREFIX BINARY: a host built against the package needs only the
+# public library: no private library among its NEEDED entries, no run path into the private
+# directory, and below /usr no run path at all (lintian: custom-library-search-path).
+check_host_binary() {
+  local label=$1 prefix=$2 binary=$3 dynamic
+  dynamic=$(readelf -d "$binary")
+  if grep -E '\(NEEDED\).*\[(libhttp|liblogging|liblx_supp)\.so' <<<"$dynamic"; then
+    fail "$label: $binary needs a private library"
+  fi
+  if grep -q 'R\(UN\)\?PATH).*account_server_client' <<<"$dynamic"; then
+    fail "$label: $binary has a run path into the private directory: $(grep PATH <<<"$dynamic")"
+  fi
+  if [ "$prefix" = /usr ] && grep -q 'R\(UN\)\?PATH)' <<<"$dynamic"; then
+    fail "$label: $binary has a run path: $(grep PATH <<<"$dynamic")"
+  fi
 }
 
 # check_layout LIBDIR: only the public library is in the public libdir; the private ones
@@ -132,6 +165,8 @@ CMAKE
   if [ "$prefix" = /usr ]; then
     [[ " $flags " != *"-rpath,$libdir "* ]] || fail "pkg-config gives a run path to /usr's libdir: $flags"
   fi
+  [[ " $flags " != *"-rpath,$libdir/account_server_client"* ]] \
+    || fail "pkg-config gives a run path into the private directory: $flags"
   echo "package ($label): pkg-config: $flags"
   # shellcheck disable=SC2086 # the flags are words
   g++ -std=c++17 examples/host/main.cpp -o "$out/pkg-example" $flags
@@ -145,6 +180,7 @@ CMAKE
 
   local example output
   for example in "$out/cmake-build/tenant-example" "$out/pkg-example"; do
+    check_host_binary "$label" "$prefix" "$example"
     output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
     echo "package ($label): $output"
     case "$output" in "tenant $tenant: name="*) ;; *) fail "unexpected output of $example" ;; esac
@@ -269,6 +305,7 @@ CMAKE
   cmake -S "$out/cmake" -B "$out/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$out/cmake-build" >/dev/null
   for example in "$out/pkg-example" "$out/cmake-build/c-example"; do
+    check_host_binary "$label" "$prefix" "$example"
     output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
     grep -q "^tenant $tenant: name=" <<<"$output" || fail "unexpected output of $example: $output"
   done
@@ -405,7 +442,8 @@ dpkg-deb -f "$tools_deb" Depends | grep -q 'ssl\|asc-local-server' \
 # Shared objects only in the runtime packages, linker names only in the -dev package, and
 # nothing but the public libraries directly in the public libdir.
 deb_files "$dev_deb" | grep -E '\.so\.' && fail "the -dev package holds a shared object"
-deb_files "$dev_deb" | grep -E '^[^/]*/[^/]*/account_server_client/' && fail "linker names in the private directory"
+deb_files "$dev_deb" | grep -E '^[^/]*/[^/]*/account_server_client/' | grep -vx "$L/account_server_client/link/libaccount_server_client.so" \
+  && fail "linker names in the private directory"
 cat <(deb_files "$runtime_deb") <(deb_files "$c_deb") | grep -E '\.so$' && fail "a runtime package holds a linker name"
 cat <(deb_files "$runtime_deb") <(deb_files "$dev_deb") | grep -E "^$L/[^/]*\.so" \
   | grep -Ev "^$L/libaccount_server_client(_c)?\.so" && fail "a private library in the public libdir"
@@ -454,12 +492,14 @@ for deb in "${debs[@]}"; do
   echo "package: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-# lintian, as Debian runs it on every upload: no error and no warning (informational tags
-# are listed in docs/packaging.md).
+# lintian, as Debian runs it on every upload: on all packages of the source together (the
+# checks across packages, such as the -dev package's links to the libraries, see them all
+# only then), no error and no warning (informational tags are listed in docs/packaging.md).
+report=$(lintian --display-info --tag-display-limit 0 "${debs[@]}" "${dbgsyms[@]}" 2>&1 |
+  grep -v 'running with root privileges' || true)
+if grep -E '^[EW]: ' <<<"$report"; then fail "lintian: errors or warnings (above)"; fi
 for deb in "${debs[@]}" "${dbgsyms[@]}"; do
-  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-  if grep -E '^[EW]: ' <<<"$report"; then fail "lintian: errors or warnings in $(basename "$deb")"; fi
-  echo "package: lintian $(basename "$deb"): $(grep -cE '^I: ' <<<"$report" || true) informational tags"
+  echo "package: lintian $(basename "$deb"): $(grep -c "^I: $(dpkg-deb -f "$deb" Package): " <<<"$report" || true) informational tags"
 done
 
 # --- 3. the packages installed as a user installs them, and removed again ---
