@@ -310,8 +310,12 @@ CMAKE
     grep -q "^tenant $tenant: name=" <<<"$output" || fail "unexpected output of $example: $output"
   done
   echo "package ($label): the C example, built with pkg-config and find_package, runs"
-  output=$(cd "$work" && env -u ASC_C_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" \
-    ASC_LOG_LEVEL=9 /usr/bin/python3 -c '
+  # From the packages, with byte code written as a user's python3 run as root writes it;
+  # the scratch tree is compared with the packages' files later and stays as installed.
+  local bytecode=PYTHONDONTWRITEBYTECODE=1
+  [ "$prefix" != /usr ] || bytecode=PYTHONDONTWRITEBYTECODE=
+  output=$(cd "$work" && env -u ASC_C_LIBRARY -u PYTHONDONTWRITEBYTECODE $bytecode \
+    PYTHONPATH="$prefix/lib/python3/dist-packages" ASC_LOG_LEVEL=9 /usr/bin/python3 -c '
 import sys, account_server_client as asc
 with asc.Client() as client:
     print(asc.version(), client.get_tenant_info(base_url=sys.argv[1], tenant_id=sys.argv[2],
@@ -529,9 +533,15 @@ echo "package: apt-get install ${packages[*]}"
 mapfile -t packages < <(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort |
   comm -13 "$work/dpkg-before" - | awk '{print $1}')
 check_library "/usr/$libdir_name"
+# The Python package is byte-compiled when installed, as dh_python3 has it done.
+python_dir=/usr/lib/python3/dist-packages/account_server_client
+compgen -G "$python_dir/__pycache__/client.cpython-*.pyc" >/dev/null \
+  || fail "the Python package is not byte-compiled after installing: $(ls "$python_dir")"
 check_tree debs /usr "/usr/$libdir_name"
 purge_packages || fail "apt-get purge failed"
 trap cleanup EXIT
+# Nothing is left of them, byte code included.
+[ ! -e "$python_dir" ] || fail "left after the purge: $(find "$python_dir")"
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/dpkg-after"
 diff "$work/dpkg-before" "$work/dpkg-after" || fail "the machine's packages differ after the purge"
 echo "package: installed with apt-get, checked, purged; the machine's packages are as before"
