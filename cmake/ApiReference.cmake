@@ -1,5 +1,6 @@
 # The API reference of every public header with Doxygen (package doxygen): the target `docs`
-# (part of `all` when Doxygen is there) writes HTML and man3 pages to <build>/api-reference;
+# (part of `all` when Doxygen is there; only with ASC_BUILD_DOCS, which an embedding parent
+# sets to have it) writes HTML and man3 pages to <build>/api-reference;
 # any Doxygen warning fails the build. The -dev package installs the HTML below its
 # documentation directory and the man pages, gzip -9n, with one page name per exported
 # function of client.h and c_client.h.
@@ -27,8 +28,10 @@ add_custom_command(OUTPUT ${ASC_API_DIR}/stamp
   COMMENT "Making the API reference with Doxygen"
   VERBATIM)
 add_custom_target(docs ALL DEPENDS ${ASC_API_DIR}/stamp)
-install(DIRECTORY ${ASC_API_DIR}/html/
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libaccount-server-client-dev/html
-  COMPONENT development)
-install(DIRECTORY ${ASC_API_DIR}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR}
-  COMPONENT development)
+if(ASC_INSTALL)
+  install(DIRECTORY ${ASC_API_DIR}/html/
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libaccount-server-client-dev/html
+    COMPONENT development)
+  install(DIRECTORY ${ASC_API_DIR}/man/man3 DESTINATION ${CMAKE_INSTALL_MANDIR}
+    COMPONENT development)
+endif()

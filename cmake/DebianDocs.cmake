@@ -20,12 +20,23 @@ add_custom_command(OUTPUT ${ASC_DOCS_DIR}/changelog.Debian.gz ${ASC_DOCS_DIR}/ch
 add_custom_target(asc-debian-docs ALL
   DEPENDS ${ASC_DOCS_DIR}/changelog.Debian.gz ${ASC_DOCS_DIR}/changelog.gz)
 
-# Also each package's lintian overrides (docs/packaging.md says why each is there).
+# Also each package's lintian overrides (docs/packaging.md says why each is there): those
+# of every package, and cmake/debian/<package>.lintian-overrides where there is one.
 function(asc_install_package_docs component package)
   install(FILES ${ASC_DOCS_DIR}/copyright ${ASC_DOCS_DIR}/changelog.Debian.gz
     ${ASC_DOCS_DIR}/changelog.gz ${ARGN}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides RENAME ${package}
+  set(common ${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides)
+  set(own ${PROJECT_SOURCE_DIR}/cmake/debian/${package}.lintian-overrides)
+  file(READ ${common} overrides)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${common})
+  if(EXISTS ${own})
+    file(READ ${own} own_overrides)
+    string(APPEND overrides "${own_overrides}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${own})
+  endif()
+  file(WRITE ${ASC_DOCS_DIR}/lintian/${package} "${overrides}")
+  install(FILES ${ASC_DOCS_DIR}/lintian/${package}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${component})
 endfunction()
 asc_install_package_docs(runtime ${ASC_RUNTIME_PACKAGE} ${PROJECT_SOURCE_DIR}/README.md)

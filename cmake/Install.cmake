@@ -5,17 +5,18 @@
 # package (cmake/Packaging.cmake):
 #   runtime      libaccount_server_client.so.1 and the private libraries
 #   cruntime     the C interface libaccount_server_client_c.so.1
-#   development  headers, the .so linker names, the CMake package, the pkg-config files
+#   development  headers, the .so linker names, the link library, the CMake package, the
+#                pkg-config files
 #   python       the Python package (python/account_server_client), for Debian's python3
 #   tools        what tools/cli/CMakeLists.txt installs: the CLI, its man page, completion
 #   server       what tools/local_server/CMakeLists.txt installs: the local server, its
 #                seed and man page (the root CMakeLists.txt sets these two defaults)
 #
 # The private libraries (libhttp, liblogging, liblx_supp) have generic names, so they go
-# to <libdir>/account_server_client/, where only this package looks: the public
-# library's RUNPATH, the CMake targets and the linker script that is the public library's
-# linker name (a host links -laccount_server_client only). liblogging's header goes
-# below the package's own include directory, as account_server/logging/logging.h.
+# to <libdir>/account_server_client/, where only the public library looks (its RUNPATH):
+# a host links -laccount_server_client only, which gives it the link library below, and
+# never needs them itself. liblogging's header goes below the package's own include
+# directory, as account_server/logging/logging.h.
 include(CMakePackageConfigHelpers)
 
 set(ASC_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/AccountServerClient)
@@ -42,22 +43,34 @@ install(TARGETS account_server_client EXPORT AccountServerClientTargets
 install(TARGETS account_server_client_c EXPORT AccountServerClientTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT cruntime NAMELINK_COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# -laccount_server_client gives the library and, only if the host calls into them, the
-# two private libraries a host's own code may need (GNU ld finds the relative names in
-# its search directories), without making their directory a -L directory: a host's own
-# liblogging stays its own.
+# A host links the link library (cmake/LinkLibrary.cmake): the public library's exports and
+# those of liblx_supp (Common::Error's vtable, through a retry filter or an error it decodes)
+# and liblogging (Logging_SetSink), under the public library's soname. Its only NEEDED entry
+# is then libaccount_server_client.so.1, whose RUNPATH finds the private libraries: a host
+# needs no run path where the dynamic loader looks anyway (/usr), and never one into the
+# private directory. Only the linker reads it; it holds no code.
+set(ASC_LINK_LIBRARY ${PROJECT_BINARY_DIR}/link/libaccount_server_client.so)
+add_custom_command(OUTPUT ${ASC_LINK_LIBRARY}
+  COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DCC=${CMAKE_C_COMPILER}
+    -DSONAME=$<TARGET_SONAME_FILE_NAME:account_server_client> -DOUTPUT=${ASC_LINK_LIBRARY}
+    "-DLIBRARIES=$<TARGET_FILE:account_server_client>,$<TARGET_FILE:lx_supp>,$<TARGET_FILE:logging>"
+    -P ${PROJECT_SOURCE_DIR}/cmake/LinkLibrary.cmake
+  DEPENDS account_server_client lx_supp logging ${PROJECT_SOURCE_DIR}/cmake/LinkLibrary.cmake
+  COMMENT "Writing the link library of libaccount_server_client.so.1"
+  VERBATIM)
+add_custom_target(asc-link-library ALL DEPENDS ${ASC_LINK_LIBRARY})
+install(FILES ${ASC_LINK_LIBRARY} DESTINATION ${ASC_PRIVATE_LIBDIR}/link COMPONENT development)
+# -laccount_server_client reads it (GNU ld finds the relative name beside the script).
 file(WRITE ${PROJECT_BINARY_DIR}/libaccount_server_client.so
-  "/* GNU ld script: the account server client library and the private libraries a\n"
-  "   host may call (liblx_supp: Common::Error; liblogging: Logging_SetSink). */\n"
-  "INPUT(libaccount_server_client.so.1 AS_NEEDED(account_server_client/liblx_supp.so.1 "
-  "account_server_client/liblogging.so.1))\n")
+  "/* GNU ld script: the account server client library, with the symbols of the private\n"
+  "   libraries a host may call (liblx_supp: Common::Error; liblogging: Logging_SetSink),\n"
+  "   all under its soname libaccount_server_client.so.1. */\n"
+  "INPUT(account_server_client/link/libaccount_server_client.so)\n")
 install(FILES ${PROJECT_BINARY_DIR}/libaccount_server_client.so
   DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# Hosts may call two of them: liblx_supp owns Common::Error's vtable, liblogging has
-# Logging_SetSink. They come through the linker script or the imported targets, never as
-# -llogging: the private directory has no linker names, so a host's run path to it cannot
-# turn the host's own liblogging.so into ours. libhttp is exported only because CMake
-# names a shared library's private dependencies in its imported target.
+# The private libraries are installed for the public library to load. Exported only
+# because CMake names a shared library's dependencies in its imported target; a host never
+# links them (AccountServerClientConfig.cmake.in).
 install(TARGETS lx_supp logging http EXPORT AccountServerClientTargets
   LIBRARY DESTINATION ${ASC_PRIVATE_LIBDIR} COMPONENT runtime NAMELINK_SKIP)
 
@@ -70,8 +83,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/logging/include/logging/logging.h
 install(EXPORT AccountServerClientTargets
   NAMESPACE AccountServerClient:: DESTINATION ${ASC_CMAKE_DIR} COMPONENT development)
 
+set(ASC_HOST_LINK_FILE ${CMAKE_INSTALL_LIBDIR}/libaccount_server_client.so)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/AccountServerClientConfig.cmake.in
-  ${PROJECT_BINARY_DIR}/AccountServerClientConfig.cmake INSTALL_DESTINATION ${ASC_CMAKE_DIR})
+  ${PROJECT_BINARY_DIR}/AccountServerClientConfig.cmake INSTALL_DESTINATION ${ASC_CMAKE_DIR}
+  PATH_VARS ASC_HOST_LINK_FILE)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/AccountServerClientConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/AccountServerClientConfig.cmake

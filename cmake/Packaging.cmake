@@ -85,6 +85,15 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
 # which the C runtime package holds (the component dependency pins its version).
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9)")
+# Byte-compiled after installing and cleaned before removing, as dh_python3 does it: the
+# __pycache__ directories are no file of the package, and none is left after a purge.
+foreach(script postinst prerm)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/python-${script}.in
+    ${ASC_CONTROL_DIR}/python/${script} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+      WORLD_READ WORLD_EXECUTE)
+  list(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA ${ASC_CONTROL_DIR}/python/${script})
+endforeach()
 # The Python package and the -dev package hold no binaries: no -dbgsym package.
 set(CPACK_DEBIAN_PYTHON_DEBUGINFO_PACKAGE OFF)
 set(CPACK_DEBIAN_DEVELOPMENT_DEBUGINFO_PACKAGE OFF)

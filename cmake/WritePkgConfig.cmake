@@ -10,7 +10,6 @@ if(ASC_PC_PREFIX MATCHES "^/usr(/local)?$")
 else()
   set(ASC_PC_LIBDIR_RPATH " -Wl,-rpath,\${libdir}")
 endif()
-set(ASC_PC_RPATH "${ASC_PC_LIBDIR_RPATH} -Wl,-rpath,\${libdir}/account_server_client")
 # One scratch directory per destination: installs into two prefixes may run at once.
 string(MD5 destination "$ENV{DESTDIR}${ASC_PC_PREFIX}")
 foreach(name account_server_client account_server_client_c)

@@ -54,6 +54,39 @@ check_library() {
   [ "$exported" = "$expected" ] || fail "libaccount_server_client_c.so.1 exports: $exported"
   ldd "$1/libaccount_server_client_c.so.1" | grep -q 'not found' && fail "unresolved: $(ldd "$1/libaccount_server_client_c.so.1")"
   echo "package: the C interface exports its $(wc -l <<<"$declared") functions at ACCOUNT_SERVER_CLIENT_C_1"
+  # The link library: what the public library and the private libraries a host may call
+  # export, each with its type, binding, size and version, under the public soname.
+  local link="$1/account_server_client/link/libaccount_server_client.so"
+  readelf -d "$link" | grep -q '(SONAME).*\[libaccount_server_client\.so\.1\]' \
+    || fail "the link library's soname: $(readelf -d "$link" | grep SONAME)"
+  exported=$(dynamic_symbols "$link")
+  expected=$(for lib in libaccount_server_client.so.1 account_server_client/liblx_supp.so.1 \
+    account_server_client/liblogging.so.1; do dynamic_symbols "$1/$lib"; done | sort)
+  [ "$exported" = "$expected" ] || { diff <(echo "$expected") <(echo "$exported") >&2; fail "the link library's symbols (above: < missing, > more)"; }
+  echo "package: the link library has the $(wc -l <<<"$exported") symbols a host may link, as libaccount_server_client.so.1"
+}
+
+# dynamic_symbols FILE: the defined dynamic symbols (name, type, binding, size), without
+# the function statics of libstdc++'s inline functions (STB_GNU_UNIQUE), which are a host's own.
+dynamic_symbols() {
+  readelf --dyn-syms --wide "$1" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK") {print $8, $4, $5, $3}' | sort
+}
+
+# check_host_binary LABEL PREFIX BINARY: a host built against the package needs only the
+# public library: no private library among its NEEDED entries, no run path into the private
+# directory, and below /usr no run path at all (lintian: custom-library-search-path).
+check_host_binary() {
+  local label=$1 prefix=$2 binary=$3 dynamic
+  dynamic=$(readelf -d "$binary")
+  if grep -E '\(NEEDED\).*\[(libhttp|liblogging|liblx_supp)\.so' <<<"$dynamic"; then
+    fail "$label: $binary needs a private library"
+  fi
+  if grep -q 'R\(UN\)\?PATH).*account_server_client' <<<"$dynamic"; then
+    fail "$label: $binary has a run path into the private directory: $(grep PATH <<<"$dynamic")"
+  fi
+  if [ "$prefix" = /usr ] && grep -q 'R\(UN\)\?PATH)' <<<"$dynamic"; then
+    fail "$label: $binary has a run path: $(grep PATH <<<"$dynamic")"
+  fi
 }
 
 # check_layout LIBDIR: only the public library is in the public libdir; the private ones
@@ -132,6 +165,8 @@ CMAKE
   if [ "$prefix" = /usr ]; then
     [[ " $flags " != *"-rpath,$libdir "* ]] || fail "pkg-config gives a run path to /usr's libdir: $flags"
   fi
+  [[ " $flags " != *"-rpath,$libdir/account_server_client"* ]] \
+    || fail "pkg-config gives a run path into the private directory: $flags"
   echo "package ($label): pkg-config: $flags"
   # shellcheck disable=SC2086 # the flags are words
   g++ -std=c++17 examples/host/main.cpp -o "$out/pkg-example" $flags
@@ -145,6 +180,7 @@ CMAKE
 
   local example output
   for example in "$out/cmake-build/tenant-example" "$out/pkg-example"; do
+    check_host_binary "$label" "$prefix" "$example"
     output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
     echo "package ($label): $output"
     case "$output" in "tenant $tenant: name="*) ;; *) fail "unexpected output of $example" ;; esac
@@ -269,12 +305,17 @@ CMAKE
   cmake -S "$out/cmake" -B "$out/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$out/cmake-build" >/dev/null
   for example in "$out/pkg-example" "$out/cmake-build/c-example"; do
+    check_host_binary "$label" "$prefix" "$example"
     output=$(ASC_ACCESS_TOKEN="$token" "$example" "$base_url" "$tenant")
     grep -q "^tenant $tenant: name=" <<<"$output" || fail "unexpected output of $example: $output"
   done
   echo "package ($label): the C example, built with pkg-config and find_package, runs"
-  output=$(cd "$work" && env -u ASC_C_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" \
-    ASC_LOG_LEVEL=9 /usr/bin/python3 -c '
+  # From the packages, with byte code written as a user's python3 run as root writes it;
+  # the scratch tree is compared with the packages' files later and stays as installed.
+  local bytecode=PYTHONDONTWRITEBYTECODE=1
+  [ "$prefix" != /usr ] || bytecode=PYTHONDONTWRITEBYTECODE=
+  output=$(cd "$work" && env -u ASC_C_LIBRARY -u PYTHONDONTWRITEBYTECODE $bytecode \
+    PYTHONPATH="$prefix/lib/python3/dist-packages" ASC_LOG_LEVEL=9 /usr/bin/python3 -c '
 import sys, account_server_client as asc
 with asc.Client() as client:
     print(asc.version(), client.get_tenant_info(base_url=sys.argv[1], tenant_id=sys.argv[2],
@@ -329,6 +370,11 @@ CMAKE
   cmake --build "$out/fetchcontent/build" --target host -j "$(nproc)" >"$out/build.log" 2>&1 \
     || { cat "$out/build.log" >&2; fail "the host of a parent project does not build"; }
   "$out/fetchcontent/build/host" --version | grep -qx "$version" || fail "the embedded host does not run"
+  # The parent has no install rules of its own, and the embedded project adds none unasked.
+  cmake --install "$out/fetchcontent/build" --prefix "$out/prefix" >"$out/install.log" 2>&1 \
+    || { cat "$out/install.log" >&2; fail "the parent's install failed"; }
+  [ -z "$(find "$out/prefix" ! -type d 2>/dev/null)" ] \
+    || fail "the embedded project installs into the parent's prefix: $(find "$out/prefix" ! -type d | head)"
   echo "package: embedded with FetchContent and add_subdirectory, the example host builds and runs"
 }
 check_embedded
@@ -400,7 +446,8 @@ dpkg-deb -f "$tools_deb" Depends | grep -q 'ssl\|asc-local-server' \
 # Shared objects only in the runtime packages, linker names only in the -dev package, and
 # nothing but the public libraries directly in the public libdir.
 deb_files "$dev_deb" | grep -E '\.so\.' && fail "the -dev package holds a shared object"
-deb_files "$dev_deb" | grep -E '^[^/]*/[^/]*/account_server_client/' && fail "linker names in the private directory"
+deb_files "$dev_deb" | grep -E '^[^/]*/[^/]*/account_server_client/' | grep -vx "$L/account_server_client/link/libaccount_server_client.so" \
+  && fail "linker names in the private directory"
 cat <(deb_files "$runtime_deb") <(deb_files "$c_deb") | grep -E '\.so$' && fail "a runtime package holds a linker name"
 cat <(deb_files "$runtime_deb") <(deb_files "$dev_deb") | grep -E "^$L/[^/]*\.so" \
   | grep -Ev "^$L/libaccount_server_client(_c)?\.so" && fail "a private library in the public libdir"
@@ -449,12 +496,14 @@ for deb in "${debs[@]}"; do
   echo "package: $(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-# lintian, as Debian runs it on every upload: no error and no warning (informational tags
-# are listed in docs/packaging.md).
+# lintian, as Debian runs it on every upload: on all packages of the source together (the
+# checks across packages, such as the -dev package's links to the libraries, see them all
+# only then), no error and no warning (informational tags are listed in docs/packaging.md).
+report=$(lintian --display-info --tag-display-limit 0 "${debs[@]}" "${dbgsyms[@]}" 2>&1 |
+  grep -v 'running with root privileges' || true)
+if grep -E '^[EW]: ' <<<"$report"; then fail "lintian: errors or warnings (above)"; fi
 for deb in "${debs[@]}" "${dbgsyms[@]}"; do
-  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
-  if grep -E '^[EW]: ' <<<"$report"; then fail "lintian: errors or warnings in $(basename "$deb")"; fi
-  echo "package: lintian $(basename "$deb"): $(grep -cE '^I: ' <<<"$report" || true) informational tags"
+  echo "package: lintian $(basename "$deb"): $(grep -c "^I: $(dpkg-deb -f "$deb" Package): " <<<"$report" || true) informational tags"
 done
 
 # --- 3. the packages installed as a user installs them, and removed again ---
@@ -484,9 +533,15 @@ echo "package: apt-get install ${packages[*]}"
 mapfile -t packages < <(dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort |
   comm -13 "$work/dpkg-before" - | awk '{print $1}')
 check_library "/usr/$libdir_name"
+# The Python package is byte-compiled when installed, as dh_python3 has it done.
+python_dir=/usr/lib/python3/dist-packages/account_server_client
+compgen -G "$python_dir/__pycache__/client.cpython-*.pyc" >/dev/null \
+  || fail "the Python package is not byte-compiled after installing: $(ls "$python_dir")"
 check_tree debs /usr "/usr/$libdir_name"
 purge_packages || fail "apt-get purge failed"
 trap cleanup EXIT
+# Nothing is left of them, byte code included.
+[ ! -e "$python_dir" ] || fail "left after the purge: $(find "$python_dir")"
 dpkg-query -W -f='${Package} ${Version} ${Status}\n' | sort >"$work/dpkg-after"
 diff "$work/dpkg-before" "$work/dpkg-after" || fail "the machine's packages differ after the purge"
 echo "package: installed with apt-get, checked, purged; the machine's packages are as before"

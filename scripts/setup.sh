@@ -22,6 +22,7 @@ packages=(
   doxygen                # the API reference of the public headers (target docs)
   python3-pytest python3-venv python3-setuptools python3-wheel python3-pip
                          # the Python package: its tests, pip install without network
+  mypy                   # the Python package's type check (mypy --strict)
 
   vde2 nftables dnsmasq-base squid iproute2 iputils-ping bind9-dnsutils
                          # the network suite's test network: delay (wirefilter), loss and

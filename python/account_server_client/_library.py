@@ -18,14 +18,15 @@ _loaded: dict[str, ctypes.CDLL] = {}
 
 
 def _candidates(explicit: Optional[str]) -> list[str]:
-    """An explicit path, else $ASC_C_LIBRARY, else the library installed beside this
-    package (a prefix's lib/ or lib/<triplet>/), else the dynamic loader's search."""
+    """An explicit path, else $ASC_C_LIBRARY, else the copy a wheel carries (_lib/, where
+    its $ORIGIN run paths find the libraries it loads), else the library installed beside
+    this package (a prefix's lib/ or lib/<triplet>/), else the dynamic loader's search."""
     if explicit:
         return [explicit]
     if os.environ.get(ENVIRONMENT_VARIABLE):
         return [os.environ[ENVIRONMENT_VARIABLE]]
-    found = []
     here = Path(__file__).resolve().parent
+    found = [str(here / "_lib" / SONAME)]
     for ancestor in here.parents:
         if ancestor.name == "lib":
             found += [str(p) for p in sorted(ancestor.glob("*/" + SONAME))]

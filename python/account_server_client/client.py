@@ -39,7 +39,8 @@ class _RetryBridge:
 
     def _call(self, handle: int, _user: Any) -> int:
         try:
-            return 1 if self.retry.filter(from_handle(self._lib, handle)) else 0
+            accept = self.retry.filter
+            return 1 if accept is not None and accept(from_handle(self._lib, handle)) else 0
         except BaseException as error:  # noqa: B902 - must not cross into C
             if self.raised is None:
                 self.raised = error
@@ -236,9 +237,11 @@ class Client:
 
 def version(library: Optional[str] = None) -> str:
     """The C library's version."""
-    return _library.load(library).asc_version().decode()
+    text: bytes = _library.load(library).asc_version()
+    return text.decode()
 
 
 def curl_version(library: Optional[str] = None) -> str:
     """The version of the libcurl the library runs on."""
-    return _library.load(library).asc_curl_version().decode()
+    text: bytes = _library.load(library).asc_curl_version()
+    return text.decode()
