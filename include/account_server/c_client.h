@@ -111,9 +111,16 @@ typedef struct asc_error asc_error;
  * \param error the handle, or null
  * \return the code of record 0 */
 ASC_C_API uint32_t asc_error_code(const asc_error* error);
-/** The head record's message ("" when it has none).
+/** What failed, in one line of words, as account-server-client prints it for the same
+ * failure: "tenant t not found (HTTP 404)", "cannot connect to 127.0.0.1:1: connection
+ * refused; is the server running at 127.0.0.1:1?", "the answer for tenant t is not
+ * JSON"; "starting the client failed" from asc_run() and "stopping the client failed"
+ * from asc_stop(). For a failure of this interface (ASC_ERROR_*) it is the head
+ * record's message. Control characters are escaped (\\x and two hex digits). The head
+ * record's own message (often empty for the library's failures) is
+ * asc_error_record_message(error, 0); the whole chain is asc_error_text().
  * \param error the handle, or null
- * \return the message of record 0 */
+ * \return the summary line, "" for a null handle */
 ASC_C_API const char* asc_error_message(const asc_error* error);
 /** The HTTP status of the answer that caused the failure: the first record of the chain
  * that holds one (parameter HttpStatus or status); 0 when no answer was involved.

@@ -29,10 +29,12 @@ class ErrorRecord:
 
 
 class AccountServerError(Exception):
-    """A failed call. ``code`` is the head record's code, ``http_status`` the status of
-    the answer involved (0 for none), ``records`` the chain head first, ``serialized``
-    the chain's bytes (those of AccountServer_SerializeError), ``text`` its readable
-    form; str() of the exception is the head's message."""
+    """A failed call. str() of the exception, and ``message``, is one line that says what
+    failed (the line account-server-client prints for it, e.g. "tenant t not found (HTTP
+    404)"). ``code`` is the head record's code, ``http_status`` the status of the answer
+    involved (0 for none), ``records`` the chain head first (each with its own message),
+    ``serialized`` the chain's bytes (those of AccountServer_SerializeError), ``text`` its
+    readable form."""
 
     kind = 1
 

@@ -110,10 +110,17 @@ static void test_lifecycle(void) {
   CHECK_OK(asc_initialize(&settings));
   CHECK_CODE(asc_initialize(&settings), ASC_ERROR_ALREADY_INITIALIZED);
   CHECK_OK(asc_run());
-  /* A second run is the library's failure, handed over as it is. */
+  /* A second run is the library's failure, handed over as it is, with the line the
+   * CLI prints for it. */
   asc_error* again = asc_run();
   CHECK(again != NULL && asc_error_code(again) != ASC_ERROR_NOT_INITIALIZED);
+  CHECK_TEXT(asc_error_message(again), "starting the client failed");
   asc_error_free(again);
+  CHECK_OK(asc_stop());
+  asc_error* stopped = asc_stop();
+  CHECK_TEXT(asc_error_message(stopped), "stopping the client failed");
+  asc_error_free(stopped);
+  CHECK_OK(asc_run());
   CHECK_OK(asc_stop());
   asc_uninitialize();
   CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);

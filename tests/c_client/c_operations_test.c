@@ -136,7 +136,9 @@ static void test_error_accessors(void) {
   const size_t records = asc_error_record_count(error);
   CHECK(records >= 2);
   CHECK(asc_error_record_code(error, 0) == asc_error_code(error));
-  CHECK_TEXT(asc_error_record_message(error, 0), asc_error_message(error));
+  /* The message is the CLI's line; the head record has none of its own. */
+  CHECK_TEXT(asc_error_message(error), "tenant no-such-tenant not found (HTTP 404)");
+  CHECK_TEXT(asc_error_record_message(error, 0), "");
   CHECK(strstr(asc_error_record_message(error, 1), "response: 404") != NULL);
   for (size_t i = 0; i < records; ++i) {
     CHECK(asc_error_record_code(error, i) != 0 && asc_error_record_site(error, i) != 0);
@@ -156,40 +158,50 @@ static void test_error_accessors(void) {
   asc_error_free(error);
 }
 
-/* One failure of each kind the CLI's exit codes name. */
+/* One failure of each kind the CLI's exit codes name, with the line the CLI prints. */
 static void test_error_kinds(void) {
-  asc_info_query query = make_query("tenant-1");
-  asc_tenant_info tenant;
-  asc_agent_info agent;
-
-  query.access_token = "wrong-token-value";
-  asc_error* error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_ACCESS_DENIED && asc_error_http_status(error) == 401);
-  asc_error_free(error);
-
-  query = make_query("service-1"); /* a client that is not an agent */
-  error = asc_get_agent_info(&query, &agent);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
-  asc_error_free(error);
-
-  query = make_query("tenant-1");
-  CHECK(local_server_add_fault(&g_server, "{\"action\":\"malformed\",\"path_prefix\":\"/api/\"}") ==
-        0);
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
-  asc_error_free(error);
-
-  CHECK(local_server_add_fault(&g_server,
-                               "{\"action\":\"status\",\"status\":503,"
-                               "\"path_prefix\":\"/api/\"}") == 0);
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 503);
-  asc_error_free(error);
-
-  query.base_url = "http://127.0.0.1:1"; /* nothing listens there */
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 0);
-  asc_error_free(error);
+  static const char kServer[] = "http://127.0.0.1:";
+  const char* server = g_server.base_url + strlen(kServer) - strlen("127.0.0.1:");
+  char unavailable[160];
+  snprintf(unavailable, sizeof unavailable, "%s is unavailable (HTTP 503)", server);
+  struct {
+    const char* id;
+    const char* token;
+    const char* base_url; /* null: the server's */
+    int agent;            /* asc_get_agent_info instead of asc_get_tenant_info */
+    const char* fault;    /* a rule for POST /_faults, or null */
+    asc_error_kind kind;
+    uint32_t status;
+    const char* line;
+  } cases[] = {
+      {"tenant-1", "wrong-token-value", NULL, 0, NULL, ASC_KIND_ACCESS_DENIED, 401,
+       "tenant tenant-1: the credentials were refused (HTTP 401)"},
+      {"service-1", kToken, NULL, 1, NULL, ASC_KIND_UNEXPECTED_ANSWER, 0,
+       "client service-1 is not an agent"},
+      {"tenant-1", kToken, NULL, 0, "{\"action\":\"malformed\",\"path_prefix\":\"/api/\"}",
+       ASC_KIND_UNEXPECTED_ANSWER, 0, "the answer for tenant tenant-1 is not JSON"},
+      {"tenant-1", kToken, NULL, 0,
+       "{\"action\":\"status\",\"status\":503,\"path_prefix\":\"/api/\"}", ASC_KIND_UNAVAILABLE,
+       503, unavailable},
+      {"tenant-1", kToken, "http://127.0.0.1:1", 0, NULL, ASC_KIND_UNAVAILABLE, 0,
+       "cannot connect to 127.0.0.1:1: connection refused; is the server running at "
+       "127.0.0.1:1?"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    local_server_reset(&g_server);
+    if (cases[i].fault != NULL) CHECK(local_server_add_fault(&g_server, cases[i].fault) == 0);
+    asc_info_query query = make_query(cases[i].id);
+    query.access_token = cases[i].token;
+    if (cases[i].base_url != NULL) query.base_url = cases[i].base_url;
+    asc_tenant_info tenant;
+    asc_agent_info agent;
+    asc_error* error =
+        cases[i].agent ? asc_get_agent_info(&query, &agent) : asc_get_tenant_info(&query, &tenant);
+    CHECK(asc_error_get_kind(error) == cases[i].kind);
+    CHECK(asc_error_http_status(error) == cases[i].status);
+    CHECK_TEXT(asc_error_message(error), cases[i].line);
+    asc_error_free(error);
+  }
   local_server_reset(&g_server);
 }
 
@@ -197,6 +209,7 @@ typedef struct filter_log {
   int calls;
   uint32_t last_code;
   uint32_t last_status;
+  char last_message[160];
   int answer;
 } filter_log;
 
@@ -205,6 +218,7 @@ static int record_filter(const asc_error* error, void* user) {
   ++log->calls;
   log->last_code = asc_error_code(error);
   log->last_status = asc_error_http_status(error);
+  snprintf(log->last_message, sizeof log->last_message, "%s", asc_error_message(error));
   return log->answer;
 }
 
@@ -223,7 +237,7 @@ static void test_retry_policies(void) {
   CHECK(local_server_request_count(&g_server) == 1);
 
   /* A filter that retries: it sees each 503 as a status error with its status. */
-  filter_log log = {0, 0, 0, 1};
+  filter_log log = {0, 0, 0, "", 1};
   query.retry.filter = record_filter;
   query.retry.filter_user = &log;
   local_server_reset(&g_server);
@@ -232,10 +246,11 @@ static void test_retry_policies(void) {
   CHECK_TEXT(tenant.name, "Test Tenant");
   asc_tenant_info_free(&tenant);
   CHECK(log.calls == 2 && log.last_code == 0x02470012u && log.last_status == 503);
+  CHECK(strstr(log.last_message, " is unavailable (HTTP 503)") != NULL);
   CHECK(local_server_request_count(&g_server) == 3);
 
   /* A filter that refuses: one attempt. */
-  filter_log refuse = {0, 0, 0, 0};
+  filter_log refuse = {0, 0, 0, "", 0};
   query.retry.filter_user = &refuse;
   local_server_reset(&g_server);
   CHECK(local_server_add_fault(&g_server, kTwoBusy) == 0);
