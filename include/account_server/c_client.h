@@ -458,6 +458,54 @@ ASC_C_API void asc_client_token_free(asc_client_token* result);
 
 /** \} */
 
+/** \name Log lines
+ * The library writes a few log lines: the progress of retries, a call's final failure
+ * after its retries (its text quotes the error chain, over several lines), and failed
+ * internal checks. Without a sink they go to standard error (or the file named by
+ * ASC_LOG_FILE), each as one line with its time, module, level and place. The lowest
+ * level passed on is ASC_LOG_WARNING unless ASC_LOG_LEVEL or asc_set_log_level() says
+ * otherwise: a host hears of nothing below warnings by default. The texts and levels
+ * are the library's own, as docs/logging.md describes them.
+ * \{
+ */
+
+/** Detail; the library writes none today. */
+#define ASC_LOG_DEBUG 0
+/** Progress: a retry scheduled, a retry begun. */
+#define ASC_LOG_INFO 2
+/** A call's final failure after its retries. The default lowest level. */
+#define ASC_LOG_WARNING 4
+/** A failed internal check (an assertion report, module "trace"). */
+#define ASC_LOG_ERROR 5
+
+/** Receives one log line: its level, its module ("account_server_client" for the
+ * library's lines, "trace" for its trace events) and its text, without time, place or
+ * line end (the final failure's text holds line feeds where it quotes the chain). The
+ * texts are UTF-8 and valid during the call only. Called on the thread that logs (an
+ * operation's), one call at a time, never concurrently; it must not call any function
+ * of this library, and should return quickly (other threads' lines wait for it).
+ * \param level the line's level (ASC_LOG_*)
+ * \param module the module that wrote it
+ * \param text the line's text
+ * \param user the user pointer given to asc_set_log_sink() */
+typedef void (*asc_log_sink)(int32_t level, const char* module, const char* text, void* user);
+
+/** Sends the library's log lines at or above the lowest level (asc_set_log_level()) to
+ * sink instead of standard error; a null sink sends them there again. When it returns,
+ * no call into the previous sink is in progress. Any thread, any time, also before
+ * asc_initialize().
+ * \param sink the receiver, or null
+ * \param user passed to sink as it is */
+ASC_C_API void asc_set_log_sink(asc_log_sink sink, void* user);
+
+/** Sets the lowest level of the lines that are passed on, to the sink or to standard
+ * error; it beats ASC_LOG_LEVEL. Any thread, any time.
+ * \param minimum ASC_LOG_DEBUG for every line, ASC_LOG_WARNING for the default, or any
+ * level above ASC_LOG_ERROR for none */
+ASC_C_API void asc_set_log_level(int32_t minimum);
+
+/** \} */
+
 /** \name Version
  * Static texts; any thread.
  * \{

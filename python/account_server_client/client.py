@@ -5,7 +5,7 @@ import ctypes
 import threading
 from typing import Any, Callable, List, Optional, Tuple
 
-from . import _library
+from . import _library, _log_sink
 from . import _structs as s
 from .errors import AccountServerError, from_handle, raise_for, take
 from .results import (AgentInfo, AuthClientCredentials, Retry, StorageInfo, TenantInfo)
@@ -77,6 +77,7 @@ class Client:
                  request_timeout_seconds: int = 0, client_cert_file: Optional[str] = None,
                  client_key_file: Optional[str] = None, library: Optional[str] = None) -> None:
         self._lib = _library.load(library)
+        _log_sink.route(self._lib)
         self._settings = s.Settings()
         self._lib.asc_settings_init(ctypes.byref(self._settings))
         self._settings.max_response_body_mib = max_response_body_mib

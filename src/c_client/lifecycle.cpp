@@ -7,6 +7,7 @@
 #include "c_error.h"
 #include "client_state.h"
 #include "guarded.h"
+#include "log_sink.h"
 #include "own_errors.h"
 #include "settings.h"
 
@@ -33,6 +34,7 @@ ASC_C_API asc_error* asc_initialize(const asc_settings* settings) {
     if (IsInitialized()) return AlreadyInitialized(Sites::kInitialize);
     Http::Client::Settings httpSettings;
     if (asc_error* error = ToHttpSettings(*settings, httpSettings)) return error;
+    UseQuietDefaultLevel();
     g_Proxy = httpSettings.proxy;
     g_CaFile = !httpSettings.caFile.empty();
     AccountServer_Client_Initialize(&httpSettings);

@@ -1,12 +1,15 @@
 /* The C interface against the local account server: every operation, the error
- * accessors and kinds, retries by the built-in rule and by a C filter, asc_stop from
- * another thread, and bad input that sends nothing. C99. */
+ * accessors and kinds, retries by the built-in rule and by a C filter, the log lines
+ * (their default, a sink, the level), asc_stop from another thread, and bad input that
+ * sends nothing. C99. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "account_server/c_client.h"
 #include "c_test_support.h"
@@ -283,6 +286,80 @@ static void test_retry_policies(void) {
   local_server_reset(&g_server);
 }
 
+typedef struct captured_lines {
+  int count;
+  int32_t levels[8];
+  char modules[8][32];
+  char texts[8][48]; /* the start of each text */
+} captured_lines;
+
+static void capture_line(int32_t level, const char* module, const char* text, void* user) {
+  captured_lines* lines = (captured_lines*)user;
+  if (lines->count == 8) return;
+  lines->levels[lines->count] = level;
+  snprintf(lines->modules[lines->count], sizeof lines->modules[0], "%s", module);
+  snprintf(lines->texts[lines->count], sizeof lines->texts[0], "%s", text);
+  ++lines->count;
+}
+
+/* Standard error while one call retries a 502 once and fails: the library's two
+ * progress lines (level 2) and its final-failure line (4) go to the sink or there. */
+static void failing_call_with_a_retry(char* stderr_text, size_t capacity) {
+  fflush(stderr);
+  FILE* file = tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(file), 2);
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"status\",\"status\":502,\"count\":0}") ==
+        0);
+  asc_info_query query = make_query("tenant-1");
+  query.retry.attempts = 2;
+  asc_tenant_info tenant;
+  asc_error_free(asc_get_tenant_info(&query, &tenant));
+  local_server_reset(&g_server);
+  dup2(saved, 2);
+  close(saved);
+  rewind(file);
+  const size_t read = fread(stderr_text, 1, capacity - 1, file);
+  stderr_text[read] = '\0';
+  fclose(file);
+}
+
+/* Quiet below warnings by default; a sink takes the lines instead of standard error,
+ * as the library's texts with their levels; the level lets every line through, or none. */
+static void test_log_lines(void) {
+  char written[8192];
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(strstr(written, "Reattempts are over") != NULL);
+  CHECK(strstr(written, "Schedule retry") == NULL && strstr(written, "Retrying") == NULL);
+
+  captured_lines lines;
+  memset(&lines, 0, sizeof lines);
+  asc_set_log_sink(capture_line, &lines);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK_TEXT(written, "");
+  CHECK(lines.count == 1 && lines.levels[0] == ASC_LOG_WARNING);
+  CHECK_TEXT(lines.modules[0], "account_server_client");
+  CHECK(strncmp(lines.texts[0], "Reattempts are over, request finished with error", 47) == 0);
+
+  memset(&lines, 0, sizeof lines);
+  asc_set_log_level(ASC_LOG_DEBUG);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(lines.count == 3);
+  CHECK(lines.levels[0] == ASC_LOG_INFO && lines.levels[1] == ASC_LOG_INFO &&
+        lines.levels[2] == ASC_LOG_WARNING);
+  CHECK(strncmp(lines.texts[0], "Schedule retry #'1' for 'http://", 32) == 0);
+  CHECK(strncmp(lines.texts[1], "Retrying 'http://", 17) == 0);
+
+  asc_set_log_sink(NULL, NULL);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(strstr(written, " account_server_client 2 ") != NULL); /* liblogging's line form */
+  asc_set_log_level(ASC_LOG_ERROR + 1);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK_TEXT(written, "");
+  asc_set_log_level(ASC_LOG_WARNING);
+}
+
 /* Bad input sends nothing: the server counts no request. */
 static void test_refusals_send_nothing(void) {
   local_server_reset(&g_server);
@@ -332,6 +409,7 @@ int main(void) {
     fprintf(stderr, "c_operations_test: cannot start %s\n", ASC_TEST_LOCAL_SERVER);
     return 1;
   }
+  unsetenv("ASC_LOG_LEVEL"); /* the default is under test */
   asc_settings settings;
   asc_settings_init(&settings);
   settings.request_timeout_seconds = 20;
@@ -343,6 +421,7 @@ int main(void) {
   test_error_kinds();
   test_retry_policies();
   test_refusals_send_nothing();
+  test_log_lines();
   test_stop_from_another_thread();
   CHECK_OK(asc_stop());
   asc_uninitialize();
