@@ -180,7 +180,8 @@ ASC_C_API size_t asc_error_serialize(const asc_error* error, void* destination, 
 ASC_C_API const char* asc_error_text(const asc_error* error);
 
 /** The kind of a failure, for a host that reacts to kinds rather than codes. The values
- * are the exit codes account-server-client gives for the same failure. */
+ * are the exit codes account-server-client gives for the same failure (the program
+ * never meets ASC_KIND_CANCELLED: it stops no call). */
 typedef enum asc_error_kind {
   ASC_KIND_NONE = 0,             /**< a null handle: success */
   ASC_KIND_OTHER = 1,            /**< a failure without a kind of its own */
@@ -189,10 +190,15 @@ typedef enum asc_error_kind {
   ASC_KIND_NOT_FOUND = 4,        /**< HTTP 404 */
   ASC_KIND_CONFLICT = 5,         /**< HTTP 409, e.g. a client already registered */
   ASC_KIND_UNAVAILABLE = 6,      /**< cannot connect, time-out, TLS, no answer, 502-504 */
-  ASC_KIND_UNEXPECTED_ANSWER = 7 /**< an answer that is not JSON or not as expected */
+  ASC_KIND_UNEXPECTED_ANSWER = 7, /**< an answer that is not JSON or not as expected */
+  /** ended by asc_stop() while it ran (its exchange or its retry pause), or made while
+   * the client was stopped; the server may have received the request */
+  ASC_KIND_CANCELLED = 8
 } asc_error_kind;
 /** The kind of a failure, read from its chain in this order: a code ASC_ERROR_* (other
- * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then the
+ * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then
+ * libhttp's 0x03100004 (stopped while in progress), or its 0x03100003 (not running)
+ * under the library's 0x02950004, is cancelled; then the
  * HTTP status (asc_error_http_status()) or the library's status codes give conflict (409,
  * or a client already registered), access denied (401, 403) or not found (404); then
  * libhttp's time-out, connect, TLS and transfer failures, no response and the statuses

@@ -1,11 +1,12 @@
 """Client: the library's one client, as a context manager, with one method per operation."""
 from __future__ import annotations
 
+import atexit
 import ctypes
 import threading
 from typing import Any, Callable, List, Optional, Tuple
 
-from . import _library, _log_sink
+from . import _calls, _library, _log_sink
 from . import _structs as s
 from .errors import AccountServerError, from_handle, raise_for, take
 from .results import (AgentInfo, AuthClientCredentials, Retry, StorageInfo, TenantInfo)
@@ -34,10 +35,13 @@ class _RetryBridge:
     def __init__(self, lib: ctypes.CDLL, retry: Optional[Retry]) -> None:
         self.retry = retry or Retry()
         self.raised: Optional[BaseException] = None
+        self.cancelled = False  # the caller was interrupted: no further attempt
         self._lib = lib
         self._callback = s.RETRY_FILTER(self._call) if self.retry.filter else None
 
     def _call(self, handle: int, _user: Any) -> int:
+        if self.cancelled:
+            return 0
         try:
             return 1 if self.retry.filter(from_handle(self._lib, handle)) else 0
         except BaseException as error:  # noqa: B902 - must not cross into C
@@ -66,8 +70,10 @@ class Client:
     (else $ASC_C_LIBRARY, else the installed library). Only one Client may be open at a time.
 
     Every method may be called from several threads at once: each call releases the GIL
-    while it waits, and :meth:`stop` from another thread ends the calls in progress.
-    Failures raise :class:`AccountServerError` (a subclass by kind).
+    while it waits, and :meth:`stop` from another thread ends the calls in progress (they
+    raise :class:`CancelledError`). On the main thread Ctrl-C ends a call at once with
+    KeyboardInterrupt and leaves the client usable. Failures raise
+    :class:`AccountServerError` (a subclass by kind).
     """
 
     def __init__(self, *, max_response_body_mib: int = 0, allow_insecure_tls: bool = False,
@@ -91,7 +97,10 @@ class Client:
                             ("client_key_file", client_key_file)):
             setattr(self._settings, name, _text(value, name))
         self._open = False
-        self._lock = threading.Lock()
+        self._running = False
+        self._lock = threading.Lock()  # open and close
+        self._state = threading.Lock()  # run and stop, and a stop that ends one call
+        self._gate = _calls.CallGate()
 
     # ---- lifecycle ----
 
@@ -104,26 +113,39 @@ class Client:
             except AccountServerError:
                 self._lib.asc_uninitialize()
                 raise
-            self._open = True
+            self._open = self._running = True
+            atexit.register(self.close)
         return self
 
     def run(self) -> None:
         """Opens the client for requests again after :meth:`stop`."""
-        raise_for(self._lib, self._lib.asc_run())
+        with self._state:
+            raise_for(self._lib, self._lib.asc_run())
+            self._running = True
 
     def stop(self) -> None:
-        """Ends every call in progress (and retry pause) and refuses new ones until
-        :meth:`run`. Any thread."""
-        raise_for(self._lib, self._lib.asc_stop())
+        """Ends every call in progress (and retry pause), which raise
+        :class:`CancelledError`, and refuses new ones until :meth:`run`. Any thread."""
+        with self._state:
+            self._running = False
+            raise_for(self._lib, self._lib.asc_stop())
 
     def close(self) -> None:
-        """Stops and uninitializes the client; nothing when it is not open."""
+        """Stops and uninitializes the client, once every call has ended (the stop ends
+        them); nothing when it is not open. Also at exit, for a client left open."""
         with self._lock:
             if not self._open:
                 return
             self._open = False
-            self._lib.asc_error_free(self._lib.asc_stop())
-            self._lib.asc_uninitialize()
+            atexit.unregister(self.close)
+            with self._state:
+                self._running = False
+                self._lib.asc_error_free(self._lib.asc_stop())
+            self._gate.hold()
+            try:
+                self._lib.asc_uninitialize()
+            finally:
+                self._gate.release()
 
     def __enter__(self) -> "Client":
         return self.open()
@@ -133,27 +155,53 @@ class Client:
 
     # ---- operations ----
 
-    def _query(self, call: Callable[..., int], result: Any, base_url: str, object_id: str,
-               access_token: str, retry: Optional[Retry]) -> Any:
+    def _query(self, call: Callable[..., int], result: Any, free: Callable[..., None],
+               base_url: str, object_id: str, access_token: str, retry: Optional[Retry]) -> Any:
         query = s.InfoQuery(_text(base_url, "base_url"), _text(object_id, "id"),
                             _text(access_token, "access_token"))
         bridge = _RetryBridge(self._lib, retry)
         bridge.fill(query.retry)
-        return self._call(call, result, bridge, ctypes.byref(query))
+        return self._call(call, result, free, bridge, ctypes.byref(query))
 
-    def _call(self, call: Callable[..., int], result: Any, bridge: Optional[_RetryBridge],
-              *arguments: Any) -> Any:
+    def _call(self, call: Callable[..., int], result: Any, free: Optional[Callable[..., None]],
+              bridge: Optional[_RetryBridge], *arguments: Any) -> Any:
         """Calls the C function (the GIL is released while it runs) and raises its failure;
-        a filter's own exception is raised instead, from the failure it ended."""
+        a filter's own exception is raised instead, from the failure it ended. Ctrl-C on
+        the main thread ends the call (_calls.run_call)."""
         if result is not None:
             arguments += (ctypes.byref(result),)
-        handle = call(*arguments)
+
+        def discard(handle: Optional[int]) -> None:
+            if handle:
+                self._lib.asc_error_free(handle)
+            elif free is not None:
+                free(ctypes.byref(result))
+
+        def interrupted(done: Callable[[float], bool], alone: bool) -> None:
+            if bridge is not None:
+                bridge.cancelled = True
+            if alone:
+                self._end_call(done)
+
+        handle = _calls.run_call(self._gate, call, arguments, discard, interrupted)
         if handle:
             error = take(self._lib, handle)
             if bridge is not None and bridge.raised is not None:
                 raise bridge.raised from error
             raise error
         return result
+
+    def _end_call(self, done: Callable[[float], bool]) -> None:
+        """Ends the one call in progress, exchange or retry pause, by a stop that the
+        caller does not see: the client runs again at once."""
+        with self._state:
+            if not self._running:
+                return  # stopped already: the call has ended or is ending
+            self._lib.asc_error_free(self._lib.asc_stop())
+            try:
+                _calls.wait_stopped(done)
+            finally:
+                self._lib.asc_error_free(self._lib.asc_run())
 
     def _taken(self, free: Callable[..., None], result: Any, names: Tuple[str, ...]) -> List[str]:
         try:
@@ -165,16 +213,16 @@ class Client:
                         retry: Optional[Retry] = None) -> TenantInfo:
         """GET {base_url}/api/account_server/v2/tenants/{tenant_id}."""
         lib = self._lib
-        result = self._query(lib.asc_get_tenant_info, s.TenantInfo(), base_url, tenant_id,
-                             access_token, retry)
+        result = self._query(lib.asc_get_tenant_info, s.TenantInfo(), lib.asc_tenant_info_free,
+                             base_url, tenant_id, access_token, retry)
         return TenantInfo(*self._taken(lib.asc_tenant_info_free, result, ("name", "parent_id")))
 
     def get_agent_info(self, *, base_url: str, agent_id: str, access_token: str,
                        retry: Optional[Retry] = None) -> AgentInfo:
         """GET .../clients/{agent_id}; the client must be an agent."""
         lib = self._lib
-        result = self._query(lib.asc_get_agent_info, s.AgentInfo(), base_url, agent_id,
-                             access_token, retry)
+        result = self._query(lib.asc_get_agent_info, s.AgentInfo(), lib.asc_agent_info_free,
+                             base_url, agent_id, access_token, retry)
         return AgentInfo(*self._taken(lib.asc_agent_info_free, result,
                                       ("tenant_id", "agent_type", "hostname")))
 
@@ -182,16 +230,16 @@ class Client:
                          retry: Optional[Retry] = None) -> StorageInfo:
         """GET .../infra/{storage_id}; it must have the supported capability."""
         lib = self._lib
-        result = self._query(lib.asc_get_storage_info, s.StorageInfo(), base_url, storage_id,
-                             access_token, retry)
+        result = self._query(lib.asc_get_storage_info, s.StorageInfo(),
+                             lib.asc_storage_info_free, base_url, storage_id, access_token, retry)
         return StorageInfo(*self._taken(lib.asc_storage_info_free, result, ("name", "url")))
 
     def get_client_secret(self, *, base_url: str, client_id: str, access_token: str,
                           retry: Optional[Retry] = None) -> str:
         """GET .../clients/{client_id}: the client's secret."""
         lib = self._lib
-        result = self._query(lib.asc_get_client_secret, s.ClientSecret(), base_url, client_id,
-                             access_token, retry)
+        result = self._query(lib.asc_get_client_secret, s.ClientSecret(),
+                             lib.asc_client_secret_free, base_url, client_id, access_token, retry)
         return self._taken(lib.asc_client_secret_free, result, ("client_secret",))[0]
 
     def register_auth_client(self, *, base_url: str, client_id: str, tenant_id: str,
@@ -206,8 +254,8 @@ class Client:
                       token_endpoint_auth_method=token_endpoint_auth_method,
                       authorization=authorization)
         params = s.RegisterParams(**{k: _text(v, k) for k, v in values.items()})
-        result = self._call(lib.asc_register_auth_client, s.Credentials(), None,
-                            ctypes.byref(params))
+        result = self._call(lib.asc_register_auth_client, s.Credentials(),
+                            lib.asc_auth_client_credentials_free, None, ctypes.byref(params))
         return AuthClientCredentials(*self._taken(
             lib.asc_auth_client_credentials_free, result,
             ("client_id", "client_secret", "registration_access_token")))
@@ -217,7 +265,7 @@ class Client:
         """DELETE .../clients/{client_id}, sent once."""
         params = s.UnregisterParams(_text(base_url, "base_url"), _text(client_id, "client_id"),
                                     _text(authorization, "authorization"))
-        self._call(self._lib.asc_unregister_auth_client, None, None, ctypes.byref(params))
+        self._call(self._lib.asc_unregister_auth_client, None, None, None, ctypes.byref(params))
 
     def get_client_token(self, *, base_url: str, client_id: str, client_secret: str,
                          scope: str = "", user_agent: str = "",
@@ -230,8 +278,8 @@ class Client:
                                      _text(scope, "scope"), _text(user_agent, "user_agent"))
         bridge = _RetryBridge(lib, retry)
         bridge.fill(params.retry)
-        result = self._call(lib.asc_get_client_token, s.ClientToken(), bridge,
-                            ctypes.byref(params))
+        result = self._call(lib.asc_get_client_token, s.ClientToken(), lib.asc_client_token_free,
+                            bridge, ctypes.byref(params))
         return self._taken(lib.asc_client_token_free, result, ("access_token",))[0]
 
 

@@ -89,8 +89,16 @@ class UnexpectedAnswerError(AccountServerError):
     kind = 7
 
 
+class CancelledError(AccountServerError):
+    """Ended by :meth:`Client.stop` (from another thread) while it ran, or made while the
+    client was stopped; the server may have received the request."""
+
+    kind = 8
+
+
 _BY_KIND = {cls.kind: cls for cls in (InvalidArgumentError, AuthenticationError, NotFoundError,
-                                      ConflictError, UnreachableError, UnexpectedAnswerError)}
+                                      ConflictError, UnreachableError, UnexpectedAnswerError,
+                                      CancelledError)}
 
 
 def _text(raw: bytes) -> str:

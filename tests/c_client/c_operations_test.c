@@ -397,7 +397,17 @@ static void test_stop_from_another_thread(void) {
   const double elapsed = monotonic_seconds() - start;
   pthread_join(stopper, NULL);
   CHECK(error != NULL);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_CANCELLED);
   CHECK(elapsed < 30.0); /* one pause alone would be 60 s */
+  asc_error_free(error);
+  /* A call made while the client is stopped is refused as cancelled too; asc_stop's
+   * own refusal of a second stop is not. */
+  query.retry.attempts = 1;
+  error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_CANCELLED);
+  asc_error_free(error);
+  error = asc_stop();
+  CHECK(error != NULL && asc_error_get_kind(error) == ASC_KIND_OTHER);
   asc_error_free(error);
   CHECK(local_server_request_count(&g_server) == 1);
   local_server_reset(&g_server);
