@@ -512,6 +512,31 @@ ASC_C_API void asc_set_log_level(int32_t minimum);
 
 /** \} */
 
+/** \name Proxies from the environment
+ * The library uses the proxy of its settings only (asc_settings.proxy) and never reads
+ * the environment. A host that wants what curl, account-server-client and the Python
+ * package do asks this function for each base URL and sets the proxy it gives.
+ * \{
+ */
+
+/** The proxy the environment names for url, chosen as curl chooses it: http_proxy for
+ * http:// (the lower-case name only), https_proxy or HTTPS_PROXY for https://, else
+ * all_proxy or ALL_PROXY (a lower-case name first; an empty variable counts as unset);
+ * none when no_proxy (or NO_PROXY) names the URL's host. That list is "*" for every host,
+ * or entries separated by commas or spaces, case ignored: a host name, which also names
+ * the hosts of its domain (a leading dot changes nothing), an IPv4 or IPv6 address
+ * (without brackets) or network in CIDR form ("10.0.0.0/8"), each optionally with
+ * ":port" (then for that port only). The proxy URL is given as the variable holds it,
+ * user information included. Copies min(length + 1, capacity) bytes, NUL-terminated when
+ * capacity is not 0, like snprintf. Any thread (it reads the environment).
+ * \param url the URL a request goes to (a base URL), or null
+ * \param proxy where the proxy URL goes, or null
+ * \param capacity bytes at proxy
+ * \return the length of the proxy URL, 0 for none (and for a null or unreadable url) */
+ASC_C_API size_t asc_environment_proxy(const char* url, char* proxy, size_t capacity);
+
+/** \} */
+
 /** \name Version
  * Static texts; any thread.
  * \{

@@ -57,8 +57,11 @@ class CallGate:
                 self._release()
                 raise
 
-    def release(self) -> None:
+    def release(self, enter: bool = False) -> None:
+        """Ends the hold; with enter, as a call that is then in progress."""
         with self._changed:
+            if enter:
+                self._calls += 1
             self._release()
 
     def _release(self) -> None:
@@ -153,8 +156,7 @@ def run_call(gate: CallGate, call: Callable[..., Optional[int]], arguments: Any,
     ``interrupted(done, alone)``: ``alone`` says that the call is the only one in progress
     (new ones are held off meanwhile), so that it may be ended by stopping the client;
     ``done(timeout)`` waits for its end. ``discard`` receives the handle of such a call
-    whenever it ends."""
-    gate.enter()
+    whenever it ends. The caller has entered the gate; the call leaves it."""
     if threading.current_thread() is not threading.main_thread():
         try:
             return call(*arguments)

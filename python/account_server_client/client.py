@@ -69,6 +69,10 @@ class Client:
     0 or None means the default). ``library`` is the path of libaccount_server_client_c.so.1
     (else $ASC_C_LIBRARY, else the installed library). Only one Client may be open at a time.
 
+    Without ``proxy`` each call goes through the proxy the environment names for its base
+    URL (http_proxy, https_proxy, ALL_PROXY, no_proxy, chosen as curl chooses them), unless
+    ``trust_env`` is False; ``proxy`` (a URL, "" for none) is used for every call instead.
+
     Every method may be called from several threads at once: each call releases the GIL
     while it waits, and :meth:`stop` from another thread ends the calls in progress (they
     raise :class:`CancelledError`). On the main thread Ctrl-C ends a call at once with
@@ -81,7 +85,8 @@ class Client:
                  connect_timeout_seconds: int = 0, connection_attempts: int = 1,
                  pool_size: int = 64, user_agent: Optional[str] = None,
                  request_timeout_seconds: int = 0, client_cert_file: Optional[str] = None,
-                 client_key_file: Optional[str] = None, library: Optional[str] = None) -> None:
+                 client_key_file: Optional[str] = None, library: Optional[str] = None,
+                 trust_env: bool = True) -> None:
         self._lib = _library.load(library)
         _log_sink.route(self._lib)
         self._settings = s.Settings()
@@ -96,6 +101,9 @@ class Client:
                             ("client_cert_file", client_cert_file),
                             ("client_key_file", client_key_file)):
             setattr(self._settings, name, _text(value, name))
+        # The proxy the settings hold; None: chosen for each call from the environment.
+        self._proxy = proxy or ""
+        self._proxy_from_environment = proxy is None and trust_env
         self._open = False
         self._running = False
         self._lock = threading.Lock()  # open and close
@@ -161,13 +169,13 @@ class Client:
                             _text(access_token, "access_token"))
         bridge = _RetryBridge(self._lib, retry)
         bridge.fill(query.retry)
-        return self._call(call, result, free, bridge, ctypes.byref(query))
+        return self._call(call, result, free, bridge, base_url, ctypes.byref(query))
 
     def _call(self, call: Callable[..., int], result: Any, free: Optional[Callable[..., None]],
-              bridge: Optional[_RetryBridge], *arguments: Any) -> Any:
-        """Calls the C function (the GIL is released while it runs) and raises its failure;
-        a filter's own exception is raised instead, from the failure it ended. Ctrl-C on
-        the main thread ends the call (_calls.run_call)."""
+              bridge: Optional[_RetryBridge], base_url: str, *arguments: Any) -> Any:
+        """Calls the C function (the GIL is released while it runs), through the proxy for
+        base_url, and raises its failure; a filter's own exception is raised instead, from
+        the failure it ended. Ctrl-C on the main thread ends the call (_calls.run_call)."""
         if result is not None:
             arguments += (ctypes.byref(result),)
 
@@ -183,6 +191,7 @@ class Client:
             if alone:
                 self._end_call(done)
 
+        self._enter_through(self._environment_proxy(base_url))
         handle = _calls.run_call(self._gate, call, arguments, discard, interrupted)
         if handle:
             error = take(self._lib, handle)
@@ -190,6 +199,55 @@ class Client:
                 raise bridge.raised from error
             raise error
         return result
+
+    def _environment_proxy(self, base_url: str) -> Optional[str]:
+        """The proxy the environment names for base_url; None when the environment is not
+        asked (a proxy was given, trust_env is False, the client is not open)."""
+        if not (self._proxy_from_environment and self._open):
+            return None
+        url = _text(base_url, "base_url")
+        proxy = ctypes.create_string_buffer(256)
+        length = self._lib.asc_environment_proxy(url, proxy, len(proxy))
+        if length >= len(proxy):
+            proxy = ctypes.create_string_buffer(length + 1)
+            self._lib.asc_environment_proxy(url, proxy, len(proxy))
+        return proxy.value.decode("utf-8", errors="surrogateescape")
+
+    def _enter_through(self, proxy: Optional[str]) -> None:
+        """Enters the gate as a call that goes through proxy (None: whatever the client
+        has). The library has one proxy for all calls, so another one means a new client
+        once the calls in progress have ended; the calls after it wait meanwhile."""
+        self._gate.enter()
+        if proxy is None or proxy == self._proxy:
+            return
+        self._gate.leave()
+        self._gate.hold()
+        entered = False
+        try:
+            if self._open and proxy != self._proxy:
+                self._recreate(proxy)
+            entered = True
+        finally:
+            self._gate.release(enter=entered)
+
+    def _recreate(self, proxy: str) -> None:
+        """Uninitializes the client and initializes it again with proxy, running again if
+        it ran; with the old proxy again when the new one is refused."""
+        with self._state:
+            if self._running:
+                self._lib.asc_error_free(self._lib.asc_stop())
+            self._lib.asc_uninitialize()
+            old = self._proxy
+            self._settings.proxy = _text(proxy, "proxy") or None
+            handle = self._lib.asc_initialize(ctypes.byref(self._settings))
+            if handle:
+                self._settings.proxy = _text(old, "proxy") or None
+                self._lib.asc_error_free(self._lib.asc_initialize(ctypes.byref(self._settings)))
+            else:
+                self._proxy = proxy
+            if self._running:
+                self._lib.asc_error_free(self._lib.asc_run())
+            raise_for(self._lib, handle)
 
     def _end_call(self, done: Callable[[float], bool]) -> None:
         """Ends the one call in progress, exchange or retry pause, by a stop that the
@@ -255,7 +313,8 @@ class Client:
                       authorization=authorization)
         params = s.RegisterParams(**{k: _text(v, k) for k, v in values.items()})
         result = self._call(lib.asc_register_auth_client, s.Credentials(),
-                            lib.asc_auth_client_credentials_free, None, ctypes.byref(params))
+                            lib.asc_auth_client_credentials_free, None, base_url,
+                            ctypes.byref(params))
         return AuthClientCredentials(*self._taken(
             lib.asc_auth_client_credentials_free, result,
             ("client_id", "client_secret", "registration_access_token")))
@@ -265,7 +324,8 @@ class Client:
         """DELETE .../clients/{client_id}, sent once."""
         params = s.UnregisterParams(_text(base_url, "base_url"), _text(client_id, "client_id"),
                                     _text(authorization, "authorization"))
-        self._call(self._lib.asc_unregister_auth_client, None, None, None, ctypes.byref(params))
+        self._call(self._lib.asc_unregister_auth_client, None, None, None, base_url,
+                   ctypes.byref(params))
 
     def get_client_token(self, *, base_url: str, client_id: str, client_secret: str,
                          scope: str = "", user_agent: str = "",
@@ -279,7 +339,7 @@ class Client:
         bridge = _RetryBridge(lib, retry)
         bridge.fill(params.retry)
         result = self._call(lib.asc_get_client_token, s.ClientToken(), lib.asc_client_token_free,
-                            bridge, ctypes.byref(params))
+                            bridge, base_url, ctypes.byref(params))
         return self._taken(lib.asc_client_token_free, result, ("access_token",))[0]
 
 

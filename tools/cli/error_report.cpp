@@ -53,14 +53,13 @@ void Write(const Summary& summary, const AccountServer::DecodedError& decoded, R
 
 }  // namespace
 
-Failure::Subject SubjectOf(const Invocation& invocation) {
+Failure::Subject SubjectOf(const Invocation& invocation, const std::string& proxy) {
   const std::string command = invocation.command->name;
   const std::string id = invocation.Has("--id")
                              ? invocation.Get("--id")
                              : OptionOrEnvironment(invocation, "--client-id", "ASC_CLIENT_ID");
   const std::string baseUrl = OptionOrEnvironment(invocation, "--base-url", "ASC_BASE_URL");
-  return Failure::MakeSubject(command, id, baseUrl, invocation.Get("--proxy"),
-                              invocation.Has("--ca-file"));
+  return Failure::MakeSubject(command, id, baseUrl, proxy, invocation.Has("--ca-file"));
 }
 
 ReportStyle ReportStyleOf(const Invocation& invocation) {

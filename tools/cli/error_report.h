@@ -12,8 +12,9 @@
 
 namespace Cli {
 
-// What the invocation's sub-command is about, for the summary line.
-Failure::Subject SubjectOf(const Invocation& invocation);
+// What the invocation's sub-command is about, sent through proxy ("" for none), for the
+// summary line.
+Failure::Subject SubjectOf(const Invocation& invocation, const std::string& proxy);
 
 // How a failure is written: verbose adds the decoded chain to the line; json
 // writes one JSON document (code, message, HTTP status, exit code, chain) instead,
