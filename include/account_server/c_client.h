@@ -115,9 +115,10 @@ ASC_C_API uint32_t asc_error_code(const asc_error* error);
  * failure: "tenant t not found (HTTP 404)", "cannot connect to 127.0.0.1:1: connection
  * refused; is the server running at 127.0.0.1:1?", "the answer for tenant t is not
  * JSON"; "starting the client failed" from asc_run() and "stopping the client failed"
- * from asc_stop(). For a failure of this interface (ASC_ERROR_*) it is the head
- * record's message. Control characters are escaped (\\x and two hex digits). The head
- * record's own message (often empty for the library's failures) is
+ * from asc_stop(); "tenant t: cancelled, the client was stopped" for a call that
+ * asc_stop() ended (ASC_KIND_CANCELLED). For a failure of this interface (ASC_ERROR_*) it
+ * is the head record's message. Control characters are escaped (\\x and two hex
+ * digits). The head record's own message (often empty for the library's failures) is
  * asc_error_record_message(error, 0); the whole chain is asc_error_text().
  * \param error the handle, or null
  * \return the summary line, "" for a null handle */

@@ -139,6 +139,7 @@ def test_stop_from_another_thread_raises_cancelled(client, server, fault, retry)
         thread.join(timeout=20)
     assert not any(thread.is_alive() for thread in threads)
     assert [type(error) for error in errors] == [CancelledError] * 3
+    assert str(errors[0]) == "tenant tenant-1: cancelled, the client was stopped"
     with pytest.raises(CancelledError):  # while stopped
         client.get_tenant_info(base_url=server.url, tenant_id="tenant-1", access_token=TOKEN)
     server.reset()

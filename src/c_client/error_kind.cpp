@@ -8,6 +8,7 @@
 #include "account_server/c_client.h"
 #include "account_server/error_codes.h"
 #include "c_error.h"
+#include "shared/failure_summary.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ constexpr uint32_t kHttpTimedOut = 0x0310000A;
 constexpr uint32_t kHttpConnectFailed = 0x0310000B;
 constexpr uint32_t kHttpTlsFailed = 0x0310000C;
 constexpr uint32_t kHttpTransferFailed = 0x0310000D;
-constexpr uint32_t kHttpNotRunning = 0x03100003;
-constexpr uint32_t kHttpStopped = 0x03100004;
 constexpr uint32_t kOwnFamilyHigh = ASC_ERROR_NULL_ARGUMENT >> 16;
 
 bool Holds(const asc_error& error, std::initializer_list<uint32_t> codes) {
@@ -39,14 +38,6 @@ asc_error_kind ByStatus(const asc_error& error, uint32_t status) {
   }
   if (status == 404 || Holds(error, {Codes::kNotFoundStatus})) return ASC_KIND_NOT_FOUND;
   return ASC_KIND_NONE;
-}
-
-// Ended by a stop in progress, or refused since the client was stopped (as the
-// attempts after a retry pause that a stop ended are). asc_stop's own "not running"
-// is no call's failure.
-bool Cancelled(const asc_error& error) {
-  return Holds(error, {kHttpStopped}) ||
-         (Holds(error, {kHttpNotRunning}) && Holds(error, {Codes::kServerUnavailable}));
 }
 
 bool Unavailable(const asc_error& error, uint32_t status) {
@@ -70,7 +61,7 @@ ASC_C_API asc_error_kind asc_error_get_kind(const asc_error* error) {
       head != ASC_ERROR_INTERNAL) {
     return ASC_KIND_INVALID_ARGUMENT;
   }
-  if (Cancelled(*error)) return ASC_KIND_CANCELLED;
+  if (Failure::IsCancelled(error->decoded)) return ASC_KIND_CANCELLED;
   const asc_error_kind byStatus = ByStatus(*error, error->httpStatus);
   if (byStatus != ASC_KIND_NONE) return byStatus;
   if (Unavailable(*error, error->httpStatus)) return ASC_KIND_UNAVAILABLE;

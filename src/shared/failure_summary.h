@@ -52,6 +52,8 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 constexpr uint32_t kNotResent = 0x0310000F;
 constexpr uint32_t kMalformedAnswer = 0x03100010;
+constexpr uint32_t kNotRunning = 0x03100003;
+constexpr uint32_t kStopped = 0x03100004;
 // libcurl's codes in libhttp's "curlCode" parameter.
 constexpr uint64_t kCurlProxyNotResolved = 5;
 constexpr uint64_t kCurlHostNotResolved = 6;
@@ -249,8 +251,24 @@ inline bool SummarizeByStatus(const DecodedError& error, const Subject& subject,
   return true;
 }
 
+}  // namespace Detail
+
+// Whether a stop ended the call while it ran (its exchange or its retry pause), or the
+// call was refused since the client was stopped. A stop's own "not running" is no
+// call's failure. account-server-client never meets it: it stops no call.
+inline bool IsCancelled(const AccountServer::DecodedError& error) {
+  return Detail::FindCode(error, Detail::kStopped) != nullptr ||
+         (Detail::FindCode(error, Detail::kNotRunning) != nullptr &&
+          Detail::FindCode(error, Detail::Codes::kServerUnavailable) != nullptr);
+}
+
+namespace Detail {
+
 inline Decision Decide(const DecodedError& error, const Subject& subject, Status status) {
   Decision decision;
+  if (IsCancelled(error)) {
+    return {kOther, subject.object + ": cancelled, the client was stopped"};
+  }
   if (SummarizeByStatus(error, subject, status, decision) ||
       SummarizeUnavailable(error, subject, status, decision) ||
       SummarizeUnexpected(error, subject, decision)) {

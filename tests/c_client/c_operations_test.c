@@ -398,6 +398,7 @@ static void test_stop_from_another_thread(void) {
   pthread_join(stopper, NULL);
   CHECK(error != NULL);
   CHECK(asc_error_get_kind(error) == ASC_KIND_CANCELLED);
+  CHECK_TEXT(asc_error_message(error), "tenant tenant-1: cancelled, the client was stopped");
   CHECK(elapsed < 30.0); /* one pause alone would be 60 s */
   asc_error_free(error);
   /* A call made while the client is stopped is refused as cancelled too; asc_stop's
