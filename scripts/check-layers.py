@@ -37,7 +37,10 @@ NAMESPACES = {
     # logging.h only declares the public error class it passes on.
     "src/logging/include/logging": {"Common"},
     "src/lx_supp": {"Common"},
-    "src/shared": {"Common", "ErrorFormat", "Http", "RecordBlock", "Text"},
+    # Failure: the one-line summary of a failed call, EnvironmentProxy: the proxy the
+    # environment names for a URL; both shared by the CLI and the C interface.
+    "src/shared": {"Common", "EnvironmentProxy", "ErrorFormat", "Failure", "Http", "RecordBlock",
+                   "Text"},
     "tools/cli": {"Cli"},
     "tools/local_server": {"LocalServer"},
     "tests": {"{Folder}Test"},

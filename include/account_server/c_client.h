@@ -111,9 +111,17 @@ typedef struct asc_error asc_error;
  * \param error the handle, or null
  * \return the code of record 0 */
 ASC_C_API uint32_t asc_error_code(const asc_error* error);
-/** The head record's message ("" when it has none).
+/** What failed, in one line of words, as account-server-client prints it for the same
+ * failure: "tenant t not found (HTTP 404)", "cannot connect to 127.0.0.1:1: connection
+ * refused; is the server running at 127.0.0.1:1?", "the answer for tenant t is not
+ * JSON"; "starting the client failed" from asc_run() and "stopping the client failed"
+ * from asc_stop(); "tenant t: cancelled, the client was stopped" for a call that
+ * asc_stop() ended (ASC_KIND_CANCELLED). For a failure of this interface (ASC_ERROR_*) it
+ * is the head record's message. Control characters are escaped (\\x and two hex
+ * digits). The head record's own message (often empty for the library's failures) is
+ * asc_error_record_message(error, 0); the whole chain is asc_error_text().
  * \param error the handle, or null
- * \return the message of record 0 */
+ * \return the summary line, "" for a null handle */
 ASC_C_API const char* asc_error_message(const asc_error* error);
 /** The HTTP status of the answer that caused the failure: the first record of the chain
  * that holds one (parameter HttpStatus or status); 0 when no answer was involved.
@@ -173,7 +181,8 @@ ASC_C_API size_t asc_error_serialize(const asc_error* error, void* destination, 
 ASC_C_API const char* asc_error_text(const asc_error* error);
 
 /** The kind of a failure, for a host that reacts to kinds rather than codes. The values
- * are the exit codes account-server-client gives for the same failure. */
+ * are the exit codes account-server-client gives for the same failure (the program
+ * never meets ASC_KIND_CANCELLED: it stops no call). */
 typedef enum asc_error_kind {
   ASC_KIND_NONE = 0,             /**< a null handle: success */
   ASC_KIND_OTHER = 1,            /**< a failure without a kind of its own */
@@ -182,10 +191,15 @@ typedef enum asc_error_kind {
   ASC_KIND_NOT_FOUND = 4,        /**< HTTP 404 */
   ASC_KIND_CONFLICT = 5,         /**< HTTP 409, e.g. a client already registered */
   ASC_KIND_UNAVAILABLE = 6,      /**< cannot connect, time-out, TLS, no answer, 502-504 */
-  ASC_KIND_UNEXPECTED_ANSWER = 7 /**< an answer that is not JSON or not as expected */
+  ASC_KIND_UNEXPECTED_ANSWER = 7, /**< an answer that is not JSON or not as expected */
+  /** ended by asc_stop() while it ran (its exchange or its retry pause), or made while
+   * the client was stopped; the server may have received the request */
+  ASC_KIND_CANCELLED = 8
 } asc_error_kind;
 /** The kind of a failure, read from its chain in this order: a code ASC_ERROR_* (other
- * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then the
+ * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then
+ * libhttp's 0x03100004 (stopped while in progress), or its 0x03100003 (not running)
+ * under the library's 0x02950004, is cancelled; then the
  * HTTP status (asc_error_http_status()) or the library's status codes give conflict (409,
  * or a client already registered), access denied (401, 403) or not found (404); then
  * libhttp's time-out, connect, TLS and transfer failures, no response and the statuses
@@ -448,6 +462,79 @@ ASC_C_API asc_error* asc_get_client_token(const asc_client_token_params* params,
  * pointer is ignored.
  * \param result the result, or null */
 ASC_C_API void asc_client_token_free(asc_client_token* result);
+
+/** \} */
+
+/** \name Log lines
+ * The library writes a few log lines: the progress of retries, a call's final failure
+ * after its retries (its text quotes the error chain, over several lines), and failed
+ * internal checks. Without a sink they go to standard error (or the file named by
+ * ASC_LOG_FILE), each as one line with its time, module, level and place. The lowest
+ * level passed on is ASC_LOG_WARNING unless ASC_LOG_LEVEL or asc_set_log_level() says
+ * otherwise: a host hears of nothing below warnings by default. The texts and levels
+ * are the library's own, as docs/logging.md describes them.
+ * \{
+ */
+
+/** Detail; the library writes none today. */
+#define ASC_LOG_DEBUG 0
+/** Progress: a retry scheduled, a retry begun. */
+#define ASC_LOG_INFO 2
+/** A call's final failure after its retries. The default lowest level. */
+#define ASC_LOG_WARNING 4
+/** A failed internal check (an assertion report, module "trace"). */
+#define ASC_LOG_ERROR 5
+
+/** Receives one log line: its level, its module ("account_server_client" for the
+ * library's lines, "trace" for its trace events) and its text, without time, place or
+ * line end (the final failure's text holds line feeds where it quotes the chain). The
+ * texts are UTF-8 and valid during the call only. Called on the thread that logs (an
+ * operation's), one call at a time, never concurrently; it must not call any function
+ * of this library, and should return quickly (other threads' lines wait for it).
+ * \param level the line's level (ASC_LOG_*)
+ * \param module the module that wrote it
+ * \param text the line's text
+ * \param user the user pointer given to asc_set_log_sink() */
+typedef void (*asc_log_sink)(int32_t level, const char* module, const char* text, void* user);
+
+/** Sends the library's log lines at or above the lowest level (asc_set_log_level()) to
+ * sink instead of standard error; a null sink sends them there again. When it returns,
+ * no call into the previous sink is in progress. Any thread, any time, also before
+ * asc_initialize().
+ * \param sink the receiver, or null
+ * \param user passed to sink as it is */
+ASC_C_API void asc_set_log_sink(asc_log_sink sink, void* user);
+
+/** Sets the lowest level of the lines that are passed on, to the sink or to standard
+ * error; it beats ASC_LOG_LEVEL. Any thread, any time.
+ * \param minimum ASC_LOG_DEBUG for every line, ASC_LOG_WARNING for the default, or any
+ * level above ASC_LOG_ERROR for none */
+ASC_C_API void asc_set_log_level(int32_t minimum);
+
+/** \} */
+
+/** \name Proxies from the environment
+ * The library uses the proxy of its settings only (asc_settings.proxy) and never reads
+ * the environment. A host that wants what curl, account-server-client and the Python
+ * package do asks this function for each base URL and sets the proxy it gives.
+ * \{
+ */
+
+/** The proxy the environment names for url, chosen as curl chooses it: http_proxy for
+ * http:// (the lower-case name only), https_proxy or HTTPS_PROXY for https://, else
+ * all_proxy or ALL_PROXY (a lower-case name first; an empty variable counts as unset);
+ * none when no_proxy (or NO_PROXY) names the URL's host. That list is "*" for every host,
+ * or entries separated by commas or spaces, case ignored: a host name, which also names
+ * the hosts of its domain (a leading dot changes nothing), an IPv4 or IPv6 address
+ * (without brackets) or network in CIDR form ("10.0.0.0/8"), each optionally with
+ * ":port" (then for that port only). The proxy URL is given as the variable holds it,
+ * user information included. Copies min(length + 1, capacity) bytes, NUL-terminated when
+ * capacity is not 0, like snprintf. Any thread (it reads the environment).
+ * \param url the URL a request goes to (a base URL), or null
+ * \param proxy where the proxy URL goes, or null
+ * \param capacity bytes at proxy
+ * \return the length of the proxy URL, 0 for none (and for a null or unreadable url) */
+ASC_C_API size_t asc_environment_proxy(const char* url, char* proxy, size_t capacity);
 
 /** \} */
 

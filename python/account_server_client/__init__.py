@@ -8,16 +8,16 @@
 See docs/python.md of the repository.
 """
 from .client import Client, curl_version, version
-from .errors import (AccountServerError, AuthenticationError, ConflictError, ErrorRecord,
-                     InvalidArgumentError, NotFoundError, UnexpectedAnswerError,
+from .errors import (AccountServerError, AuthenticationError, CancelledError, ConflictError,
+                     ErrorRecord, InvalidArgumentError, NotFoundError, UnexpectedAnswerError,
                      UnreachableError)
 from .results import AgentInfo, AuthClientCredentials, Retry, StorageInfo, TenantInfo
 
 __version__ = "1.0.0"
 
 __all__ = [
-    "AccountServerError", "AgentInfo", "AuthClientCredentials", "AuthenticationError", "Client",
-    "ConflictError", "ErrorRecord", "InvalidArgumentError", "NotFoundError", "Retry",
+    "AccountServerError", "AgentInfo", "AuthClientCredentials", "AuthenticationError",
+    "CancelledError", "Client", "ConflictError", "ErrorRecord", "InvalidArgumentError", "NotFoundError", "Retry",
     "StorageInfo", "TenantInfo", "UnexpectedAnswerError", "UnreachableError", "curl_version",
     "version",
 ]

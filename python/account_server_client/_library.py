@@ -9,6 +9,7 @@ from pathlib import Path
 from typing import Optional
 
 from . import _structs as s
+from ._log_sink import LOG_SINK
 
 SONAME = "libaccount_server_client_c.so.1"
 ENVIRONMENT_VARIABLE = "ASC_C_LIBRARY"
@@ -97,6 +98,9 @@ def _declare(lib: ctypes.CDLL) -> None:
         "asc_get_client_token": (error_p, [ctypes.POINTER(s.ClientTokenParams),
                                            ctypes.POINTER(s.ClientToken)]),
         "asc_client_token_free": (None, [ctypes.POINTER(s.ClientToken)]),
+        "asc_environment_proxy": (size_t, [ctypes.c_char_p, ctypes.c_char_p, size_t]),
+        "asc_set_log_sink": (None, [LOG_SINK, ctypes.c_void_p]),
+        "asc_set_log_level": (None, [ctypes.c_int32]),
         "asc_version": (ctypes.c_char_p, []),
         "asc_curl_version": (ctypes.c_char_p, []),
     }

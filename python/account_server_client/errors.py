@@ -29,10 +29,12 @@ class ErrorRecord:
 
 
 class AccountServerError(Exception):
-    """A failed call. ``code`` is the head record's code, ``http_status`` the status of
-    the answer involved (0 for none), ``records`` the chain head first, ``serialized``
-    the chain's bytes (those of AccountServer_SerializeError), ``text`` its readable
-    form; str() of the exception is the head's message."""
+    """A failed call. str() of the exception, and ``message``, is one line that says what
+    failed (the line account-server-client prints for it, e.g. "tenant t not found (HTTP
+    404)"). ``code`` is the head record's code, ``http_status`` the status of the answer
+    involved (0 for none), ``records`` the chain head first (each with its own message),
+    ``serialized`` the chain's bytes (those of AccountServer_SerializeError), ``text`` its
+    readable form."""
 
     kind = 1
 
@@ -87,8 +89,16 @@ class UnexpectedAnswerError(AccountServerError):
     kind = 7
 
 
+class CancelledError(AccountServerError):
+    """Ended by :meth:`Client.stop` (from another thread) while it ran, or made while the
+    client was stopped; the server may have received the request."""
+
+    kind = 8
+
+
 _BY_KIND = {cls.kind: cls for cls in (InvalidArgumentError, AuthenticationError, NotFoundError,
-                                      ConflictError, UnreachableError, UnexpectedAnswerError)}
+                                      ConflictError, UnreachableError, UnexpectedAnswerError,
+                                      CancelledError)}
 
 
 def _text(raw: bytes) -> str:

@@ -11,26 +11,38 @@ def tenant(client, url, tenant_id="tenant-1", token=TOKEN):
     return client.get_tenant_info(base_url=url, tenant_id=tenant_id, access_token=token)
 
 
-@pytest.mark.parametrize("fault, call, expected, status", [
-    (None, lambda c, url: tenant(c, url, token="wrong-token-value"), AuthenticationError, 401),
-    ({"action": "status", "status": 403}, tenant, AuthenticationError, 403),
-    (None, lambda c, url: tenant(c, url, "missing"), NotFoundError, 404),
-    ({"action": "status", "status": 409}, tenant, ConflictError, 409),
-    ({"action": "status", "status": 503}, tenant, UnreachableError, 503),
-    ({"action": "drop"}, tenant, UnreachableError, 0),
-    (None, lambda c, url: tenant(c, "http://127.0.0.1:1"), UnreachableError, 0),
-    ({"action": "malformed"}, tenant, UnexpectedAnswerError, 0),
+@pytest.mark.parametrize("fault, call, expected, status, line", [
+    (None, lambda c, url: tenant(c, url, token="wrong-token-value"), AuthenticationError, 401,
+     "tenant tenant-1: the credentials were refused (HTTP 401)"),
+    ({"action": "status", "status": 403}, tenant, AuthenticationError, 403,
+     "tenant tenant-1: access denied (HTTP 403)"),
+    (None, lambda c, url: tenant(c, url, "missing"), NotFoundError, 404,
+     "tenant missing not found (HTTP 404)"),
+    ({"action": "status", "status": 409}, tenant, ConflictError, 409,
+     "tenant tenant-1: conflict (HTTP 409)"),
+    ({"action": "status", "status": 503}, tenant, UnreachableError, 503,
+     "{server} is unavailable (HTTP 503)"),
+    ({"action": "drop"}, tenant, UnreachableError, 0, "the exchange with {server} failed: "),
+    (None, lambda c, url: tenant(c, "http://127.0.0.1:1"), UnreachableError, 0,
+     "cannot connect to 127.0.0.1:1: connection refused; is the server running at 127.0.0.1:1?"),
+    ({"action": "malformed"}, tenant, UnexpectedAnswerError, 0,
+     "the answer for tenant tenant-1 is not JSON"),
     (None, lambda c, url: c.get_agent_info(base_url=url, agent_id="service-1",
-                                           access_token=TOKEN), UnexpectedAnswerError, 0),
-    ({"action": "status", "status": 500}, tenant, AccountServerError, 500),
+                                           access_token=TOKEN), UnexpectedAnswerError, 0,
+     "client service-1 is not an agent"),
+    ({"action": "status", "status": 500}, tenant, AccountServerError, 500,
+     "tenant tenant-1: the server answered with an error (HTTP 500)"),
 ])
-def test_kinds(client, server, fault, call, expected, status):
+def test_kinds(client, server, fault, call, expected, status, line):
+    """Each kind's class, status and the one line account-server-client prints for it."""
     if fault:
         server.add_fault(**fault)
     with pytest.raises(AccountServerError) as raised:
         call(client, server.url)
     assert type(raised.value) is expected
     assert raised.value.http_status == status
+    assert str(raised.value).startswith(line.format(server=server.url[len("http://"):]))
+    assert str(raised.value) == raised.value.message
 
 
 def test_exception_holds_the_chain(client, server):
@@ -38,6 +50,8 @@ def test_exception_holds_the_chain(client, server):
         tenant(client, server.url, "missing")
     error = raised.value
     assert error.code == error.records[0].code == 0x00040011
+    assert str(error) == "tenant missing not found (HTTP 404)"
+    assert error.records[0].message == ""  # the head record's own message
     assert [r.code for r in error.records][1] == 0x0295002E
     assert "response: 404" in error.records[1].message
     assert all(r.site and r.file and r.function and r.line for r in error.records)

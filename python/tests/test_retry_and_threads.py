@@ -1,4 +1,4 @@
-"""Retry policies with Python filters, concurrent calls from threads, and stop()."""
+"""Retry policies with Python filters, and concurrent calls from threads."""
 import threading
 import time
 
@@ -82,26 +82,3 @@ def test_eight_threads_run_concurrently(client, server):
     elapsed = time.monotonic() - start
     assert not failures and results == ["Python Tenant"] * 8
     assert elapsed < 2.4, f"eight calls took {elapsed:.2f} s: they did not overlap"
-
-
-def test_stop_from_another_thread_ends_calls(client, server):
-    server.add_fault(action="status", status=502, count=0)
-    errors = []
-
-    def call():
-        try:
-            tenant(client, server.url, Retry(attempts=5, delay_seconds=60))
-        except AccountServerError as error:
-            errors.append(error)
-
-    threads = [threading.Thread(target=call) for _ in range(3)]
-    for thread in threads:
-        thread.start()
-    time.sleep(0.5)
-    start = time.monotonic()
-    client.stop()
-    for thread in threads:
-        thread.join(timeout=30)
-    assert not any(thread.is_alive() for thread in threads)
-    assert time.monotonic() - start < 30  # a single pause is 60 s
-    assert len(errors) == 3

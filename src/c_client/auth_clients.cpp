@@ -3,6 +3,7 @@
 #include "account_server/client.h"
 #include "c_error.h"
 #include "operation_frame.h"
+#include "operation_subject.h"
 #include "result_texts.h"
 #include "retry_bridge.h"
 #include "text_arguments.h"
@@ -41,7 +42,6 @@ asc_error* ReadToken(const asc_client_token_params& in, AccountServer_ClientToke
   texts.Read(in.client_secret, "params.client_secret", out.clientSecret);
   texts.Read(in.scope, "params.scope", out.scope);
   texts.Read(in.user_agent, "params.user_agent", out.userAgent);
-  out.retry = ToRetry(in.retry);
   return texts.TakeFailure();
 }
 
@@ -57,7 +57,8 @@ ASC_C_API asc_error* asc_register_auth_client(const asc_register_params* params,
     if (asc_error* error = ReadRegister(*params, cxxParams)) return error;
     AccountServer_AuthClientCredentials credentials;
     if (asc_error* error =
-            FromLibrary(AccountServer_Client_RegisterAuthClient(&cxxParams, &credentials))) {
+            FromLibrary(AccountServer_Client_RegisterAuthClient(&cxxParams, &credentials),
+                        OperationSubject("register", cxxParams.clientId, cxxParams.baseUrl))) {
       return error;
     }
     OwnedText clientId = CopyOut(credentials.clientId);
@@ -73,12 +74,13 @@ ASC_C_API asc_error* asc_register_auth_client(const asc_register_params* params,
 }
 
 ASC_C_API asc_error* asc_unregister_auth_client(const asc_unregister_params* params) {
-  return RunOperation(Sites::kUnregister, params, static_cast<int*>(nullptr), false,
-                      [&]() -> asc_error* {
-                        AccountServer_UnregisterAuthClientParams cxxParams;
-                        if (asc_error* error = ReadUnregister(*params, cxxParams)) return error;
-                        return FromLibrary(AccountServer_Client_UnregisterAuthClient(&cxxParams));
-                      });
+  return RunOperation(
+      Sites::kUnregister, params, static_cast<int*>(nullptr), false, [&]() -> asc_error* {
+        AccountServer_UnregisterAuthClientParams cxxParams;
+        if (asc_error* error = ReadUnregister(*params, cxxParams)) return error;
+        return FromLibrary(AccountServer_Client_UnregisterAuthClient(&cxxParams),
+                           OperationSubject("unregister", cxxParams.clientId, cxxParams.baseUrl));
+      });
 }
 
 ASC_C_API asc_error* asc_get_client_token(const asc_client_token_params* params,
@@ -86,8 +88,12 @@ ASC_C_API asc_error* asc_get_client_token(const asc_client_token_params* params,
   return RunOperation(Sites::kClientToken, params, result, true, [&]() -> asc_error* {
     AccountServer_ClientTokenParams cxxParams;
     if (asc_error* error = ReadToken(*params, cxxParams)) return error;
+    const Failure::Subject subject =
+        OperationSubject("token", cxxParams.clientId, cxxParams.baseUrl);
+    cxxParams.retry = ToRetry(params->retry, subject);
     std::string token;
-    if (asc_error* error = FromLibrary(AccountServer_Client_GetClientToken(&cxxParams, &token))) {
+    if (asc_error* error =
+            FromLibrary(AccountServer_Client_GetClientToken(&cxxParams, &token), subject)) {
       return error;
     }
     result->access_token = CopyOut(token).release();

@@ -7,6 +7,8 @@
 
 #include "error_bytes.h"
 #include "own_sites.h"
+#include "shared/failure_summary.h"
+#include "shared/printable_text.h"
 
 namespace AscC {
 namespace {
@@ -29,6 +31,25 @@ asc_error* const g_OutOfMemory =
     MakeError(OwnErrorBytes(Sites::kOutOfMemory, ASC_ERROR_OUT_OF_MEMORY, "Out of memory."))
         .release();
 
+// Takes the library's handle (deleting it) into one of ours, summarized by summarize.
+template <typename Summarize>
+asc_error* Take(AccountServer_Error* handle, Summarize&& summarize) noexcept {
+  if (handle == nullptr) return nullptr;
+  asc_error* error = nullptr;
+  try {
+    const uint32_t size = AccountServer_SerializeError(handle, nullptr, 0);
+    std::vector<uint8_t> bytes(size);
+    AccountServer_SerializeError(handle, bytes.data(), size);
+    std::unique_ptr<asc_error> made = MakeError(std::move(bytes));
+    made->summary = summarize(made->decoded).line;
+    error = made.release();
+  } catch (const std::bad_alloc&) {
+    error = OutOfMemoryError();
+  }
+  AccountServer_DeleteError(handle);
+  return error;
+}
+
 }  // namespace
 
 std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes) {
@@ -36,23 +57,29 @@ std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes) {
   error->decoded = AccountServer::DecodeError(bytes.data(), bytes.size());
   error->text = AccountServer::FormatDecodedError(error->decoded);
   error->httpStatus = FirstHttpStatus(error->decoded);
+  if (!error->decoded.records.empty()) {
+    error->summary = Text::PrintableText(error->decoded.records.front().message);
+  }
   error->bytes = std::move(bytes);
   return error;
 }
 
-asc_error* FromLibrary(AccountServer_Error* handle) noexcept {
-  if (handle == nullptr) return nullptr;
-  asc_error* error = nullptr;
-  try {
-    const uint32_t size = AccountServer_SerializeError(handle, nullptr, 0);
-    std::vector<uint8_t> bytes(size);
-    AccountServer_SerializeError(handle, bytes.data(), size);
-    error = MakeError(std::move(bytes)).release();
-  } catch (const std::bad_alloc&) {
-    error = OutOfMemoryError();
-  }
-  AccountServer_DeleteError(handle);
+std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes, const Failure::Subject& subject) {
+  std::unique_ptr<asc_error> error = MakeError(std::move(bytes));
+  error->summary = Failure::Summarize(error->decoded, subject).line;
   return error;
+}
+
+asc_error* FromLibrary(AccountServer_Error* handle, const Failure::Subject& subject) noexcept {
+  return Take(handle, [&](const AccountServer::DecodedError& decoded) {
+    return Failure::Summarize(decoded, subject);
+  });
+}
+
+asc_error* FromLifecycle(AccountServer_Error* handle, const char* step) noexcept {
+  return Take(handle, [&](const AccountServer::DecodedError& decoded) {
+    return Failure::SummarizeLifecycle(decoded, step);
+  });
 }
 
 asc_error* OutOfMemoryError() noexcept { return g_OutOfMemory; }

@@ -1,5 +1,6 @@
-// The asc_error handle: the serialized chain, its decoded records and its text, all
-// made once when the handle is made, so that the accessors only read.
+// The asc_error handle: the serialized chain, its decoded records, its text and its
+// one-line summary, all made once when the handle is made, so that the accessors only
+// read.
 #ifndef SRC_C_CLIENT_C_ERROR_H
 #define SRC_C_CLIENT_C_ERROR_H
 
@@ -11,11 +12,13 @@
 #include "account_server/c_client.h"
 #include "account_server/client.h"
 #include "account_server/error_decoder.h"
+#include "shared/failure_subject.h"
 
 struct asc_error {
   std::vector<uint8_t> bytes;
   AccountServer::DecodedError decoded;
   std::string text;
+  std::string summary;  // asc_error_message
   uint32_t httpStatus = 0;
 };
 
@@ -27,12 +30,19 @@ struct ErrorDeleter {
 };
 using ErrorPtr = std::unique_ptr<asc_error, ErrorDeleter>;
 
-// A handle over serialized bytes (never empty).
+// A handle over serialized bytes (never empty); its summary is the head's message,
+// as this interface's own errors have it.
 std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes);
+// A handle over a failure of an operation on subject, summarized as
+// account-server-client would.
+std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes, const Failure::Subject& subject);
 
-// The caller's handle for a result of the library: null for success. Takes handle,
-// which it deletes. Never throws: when memory runs out it gives OutOfMemoryError().
-asc_error* FromLibrary(AccountServer_Error* handle) noexcept;
+// The caller's handle for a result of the library's operation on subject: null for
+// success. Takes handle, which it deletes. Never throws: when memory runs out it gives
+// OutOfMemoryError().
+asc_error* FromLibrary(AccountServer_Error* handle, const Failure::Subject& subject) noexcept;
+// The same for starting or stopping the client; step names it ("starting the client").
+asc_error* FromLifecycle(AccountServer_Error* handle, const char* step) noexcept;
 
 // The one preallocated handle for ASC_ERROR_OUT_OF_MEMORY; asc_error_free leaves it.
 asc_error* OutOfMemoryError() noexcept;

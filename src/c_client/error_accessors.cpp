@@ -21,7 +21,7 @@ ASC_C_API uint32_t asc_error_code(const asc_error* error) {
 }
 
 ASC_C_API const char* asc_error_message(const asc_error* error) {
-  return asc_error_record_message(error, 0);
+  return error == nullptr ? "" : error->summary.c_str();
 }
 
 ASC_C_API uint32_t asc_error_http_status(const asc_error* error) {

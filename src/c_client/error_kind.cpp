@@ -1,12 +1,14 @@
 // The kind of a failure, read from its chain by the same rules account-server-client
 // uses for its exit codes: status first, then transport failures, then answers that
-// are not as expected.
+// are not as expected. A call that asc_stop ended (which the program never does) is a
+// kind of its own.
 #include <cstdint>
 #include <initializer_list>
 
 #include "account_server/c_client.h"
 #include "account_server/error_codes.h"
 #include "c_error.h"
+#include "shared/failure_summary.h"
 
 namespace {
 
@@ -59,6 +61,7 @@ ASC_C_API asc_error_kind asc_error_get_kind(const asc_error* error) {
       head != ASC_ERROR_INTERNAL) {
     return ASC_KIND_INVALID_ARGUMENT;
   }
+  if (Failure::IsCancelled(error->decoded)) return ASC_KIND_CANCELLED;
   const asc_error_kind byStatus = ByStatus(*error, error->httpStatus);
   if (byStatus != ASC_KIND_NONE) return byStatus;
   if (Unavailable(*error, error->httpStatus)) return ASC_KIND_UNAVAILABLE;

@@ -11,9 +11,10 @@
 namespace AscC {
 namespace {
 
-bool AskFilter(asc_retry_filter filter, void* user, const Common::Error& error) noexcept {
+bool AskFilter(asc_retry_filter filter, void* user, const Failure::Subject& subject,
+               const Common::Error& error) noexcept {
   try {
-    const std::unique_ptr<asc_error> failure = MakeError(ChainBytes(error));
+    const std::unique_ptr<asc_error> failure = MakeError(ChainBytes(error), subject);
     return filter(failure.get(), user) != 0;
   } catch (const std::bad_alloc&) {
     return false;
@@ -22,15 +23,14 @@ bool AskFilter(asc_retry_filter filter, void* user, const Common::Error& error) 
 
 }  // namespace
 
-Common::Retry ToRetry(const asc_retry& retry) {
+Common::Retry ToRetry(const asc_retry& retry, const Failure::Subject& subject) {
   Common::Retry out;
   out.enabled = retry.enabled != 0;
   out.attempts = retry.attempts;
   out.delaySeconds = retry.delay_seconds;
   if (retry.filter != nullptr) {
-    out.shouldRetry = [filter = retry.filter, user = retry.filter_user](const Common::Error& e) {
-      return AskFilter(filter, user, e);
-    };
+    out.shouldRetry = [filter = retry.filter, user = retry.filter_user, subject](
+                          const Common::Error& e) { return AskFilter(filter, user, subject, e); };
   }
   return out;
 }

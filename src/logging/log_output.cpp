@@ -1,5 +1,6 @@
 // The destination of lines and events, read from the environment on first use
-// (ASC_LOG_FILE, ASC_LOG_LEVEL), and the sink that replaces it.
+// (ASC_LOG_FILE, ASC_LOG_LEVEL), the level a host sets instead, and the sink that
+// replaces the destination.
 #include "log_output.h"
 
 #include <fcntl.h>
@@ -28,20 +29,21 @@ class Output {
       if (fd >= 0) fd_ = fd;
     }
     if (const char* level = std::getenv("ASC_LOG_LEVEL"); level != nullptr && *level != 0) {
-      minimumLevel_ = std::atoi(level);
+      variableLevel_ = std::atoi(level);
+      hasVariableLevel_ = true;
     }
   }
 
   bool WantsLine(int32_t level) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return sink_.line != nullptr || level >= minimumLevel_;
+    return sink_.line != nullptr || level >= MinimumLevel();
   }
 
   void Line(const Logging_Line& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sink_.line != nullptr) {
       sink_.line(sink_.context, &line);
-    } else if (line.level >= minimumLevel_) {
+    } else if (line.level >= MinimumLevel()) {
       Write(FormatLogLine(line));
     }
   }
@@ -50,7 +52,7 @@ class Output {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sink_.trace != nullptr) {
       sink_.trace(sink_.context, &event);
-    } else if (event.level >= minimumLevel_) {
+    } else if (event.level >= MinimumLevel()) {
       Write(FormatTraceEvent(event));
     }
   }
@@ -58,6 +60,22 @@ class Output {
   void SetSink(const Logging_Sink* sink) {
     std::lock_guard<std::mutex> lock(mutex_);
     sink_ = sink == nullptr ? Logging_Sink{} : *sink;
+  }
+
+  void SetLevel(int32_t minimum) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    setLevel_ = minimum;
+    hasSetLevel_ = true;
+  }
+
+  void SetDefaultLevel(int32_t minimum) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    defaultLevel_ = minimum;
+  }
+
+  int32_t Level() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return MinimumLevel();
   }
 
  private:
@@ -73,9 +91,19 @@ class Output {
     }
   }
 
+  // The host's level beats the variable's, which beats the default. Under mutex_.
+  int32_t MinimumLevel() const {
+    if (hasSetLevel_) return setLevel_;
+    return hasVariableLevel_ ? variableLevel_ : defaultLevel_;
+  }
+
   std::mutex mutex_;
   int fd_ = STDERR_FILENO;
-  int32_t minimumLevel_ = kDefaultMinimumLevel;
+  int32_t defaultLevel_ = kDefaultMinimumLevel;
+  int32_t variableLevel_ = 0;
+  bool hasVariableLevel_ = false;
+  int32_t setLevel_ = 0;
+  bool hasSetLevel_ = false;
   Logging_Sink sink_{};
 };
 
@@ -93,3 +121,11 @@ void DeliverTrace(const Logging_TraceEvent& event) { TheOutput().Trace(event); }
 }  // namespace Logging
 
 LOGGING_API void Logging_SetSink(const Logging_Sink* sink) { Logging::TheOutput().SetSink(sink); }
+
+LOGGING_API void Logging_SetLevel(int32_t minimum) { Logging::TheOutput().SetLevel(minimum); }
+
+LOGGING_API void Logging_SetDefaultLevel(int32_t minimum) {
+  Logging::TheOutput().SetDefaultLevel(minimum);
+}
+
+LOGGING_API int32_t Logging_GetLevel() { return Logging::TheOutput().Level(); }

@@ -1,7 +1,10 @@
 /* The C interface without a server: the lifecycle and its order, the settings struct's
- * versions, null arguments, text checks, the accessors of a null handle, the versions.
- * C99. */
+ * versions, null arguments, text checks, the accessors of a null handle, the versions,
+ * the proxy the environment names. C99. */
+#define _POSIX_C_SOURCE 200809L
+
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "account_server/c_client.h"
@@ -110,10 +113,17 @@ static void test_lifecycle(void) {
   CHECK_OK(asc_initialize(&settings));
   CHECK_CODE(asc_initialize(&settings), ASC_ERROR_ALREADY_INITIALIZED);
   CHECK_OK(asc_run());
-  /* A second run is the library's failure, handed over as it is. */
+  /* A second run is the library's failure, handed over as it is, with the line the
+   * CLI prints for it. */
   asc_error* again = asc_run();
   CHECK(again != NULL && asc_error_code(again) != ASC_ERROR_NOT_INITIALIZED);
+  CHECK_TEXT(asc_error_message(again), "starting the client failed");
   asc_error_free(again);
+  CHECK_OK(asc_stop());
+  asc_error* stopped = asc_stop();
+  CHECK_TEXT(asc_error_message(stopped), "stopping the client failed");
+  asc_error_free(stopped);
+  CHECK_OK(asc_run());
   CHECK_OK(asc_stop());
   asc_uninitialize();
   CHECK_CODE(asc_run(), ASC_ERROR_NOT_INITIALIZED);
@@ -232,6 +242,85 @@ static void test_versions(void) {
   CHECK(curl[0] >= '7' && curl[0] <= '9' && strchr(curl, '.') != NULL);
 }
 
+static const char* const kProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                              "HTTPS_PROXY", "all_proxy",  "ALL_PROXY",
+                                              "no_proxy",    "NO_PROXY",   NULL};
+
+/* Sets the proxy variables to exactly the NULL-ended name/value pairs given. */
+static void set_proxy_environment(const char* const* pairs) {
+  for (const char* const* name = kProxyVariables; *name != NULL; ++name) unsetenv(*name);
+  for (; pairs[0] != NULL; pairs += 2) setenv(pairs[0], pairs[1], 1);
+}
+
+/* The proxy of each URL in the environments curl would read the same way. */
+static void test_environment_proxy(void) {
+  static const char* const kSchemes[] = {"http_proxy", "http://hp:1", "HTTPS_PROXY", "http://sp:2",
+                                         "ALL_PROXY",  "http://ap:3", NULL};
+  static const char* const kUpperHttp[] = {"HTTP_PROXY", "http://up:4", NULL};
+  static const char* const kEmptyBeforeAll[] = {"http_proxy", "", "all_proxy", "http://ap:3", NULL};
+  static const char* const kLists[] = {
+      "http_proxy",  "http://hp:1",
+      "https_proxy", "http://sp:2",
+      "no_proxy",    "Example.COM, .internal.test 10.0.0.0/8,::1,fd00::/8,localhost:8080,[::2]:81",
+      NULL};
+  static const char* const kUpperList[] = {"http_proxy", "http://hp:1", "NO_PROXY", "example.com",
+                                           NULL};
+  static const char* const kAll[] = {"http_proxy", "http://hp:1", "no_proxy", " * ", NULL};
+  static const char* const kStarInAList[] = {"http_proxy", "http://hp:1", "no_proxy", "*,a.test",
+                                             NULL};
+  static const char* const kNone[] = {NULL};
+  struct {
+    const char* const* environment;
+    const char* url;
+    const char* proxy;
+  } cases[] = {
+      {kSchemes, "http://a.test/path", "http://hp:1"},
+      {kSchemes, "HTTPS://a.test:8443", "http://sp:2"},
+      {kSchemes, "ftp://a.test", "http://ap:3"},
+      {kUpperHttp, "http://a.test", ""}, /* never HTTP_PROXY, as curl */
+      {kEmptyBeforeAll, "http://a.test", "http://ap:3"},
+      {kLists, "http://example.com", ""},
+      {kLists, "http://www.EXAMPLE.com.:8080/x", ""}, /* a subdomain, case, trailing dot */
+      {kLists, "http://notexample.com", "http://hp:1"},
+      {kLists, "http://example.com.evil.test", "http://hp:1"},
+      {kLists, "https://internal.test", ""}, /* a leading dot changes nothing */
+      {kLists, "https://a.b.internal.test/", ""},
+      {kLists, "http://10.200.3.4", ""},
+      {kLists, "http://11.0.0.1", "http://hp:1"},
+      {kLists, "http://[::1]:8080", ""},
+      {kLists, "http://[fd12::1]", ""},
+      {kLists, "http://[fe80::1]", "http://hp:1"},
+      {kLists, "http://localhost:8080", ""},
+      {kLists, "http://localhost", "http://hp:1"}, /* port 80 is not 8080 */
+      {kLists, "http://[::2]:81", ""},
+      {kLists, "http://[::2]", "http://hp:1"},
+      {kLists, "http://user:pw@example.com", ""}, /* the host, not the user information */
+      {kLists, "http://example.com@a.test", "http://hp:1"},
+      {kUpperList, "http://example.com", ""},
+      {kAll, "http://a.test", ""},
+      {kStarInAList, "http://b.test", "http://hp:1"}, /* "*" is a wildcard only alone */
+      {kNone, "http://a.test", ""},
+  };
+  char proxy[64];
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    set_proxy_environment(cases[i].environment);
+    const size_t length = asc_environment_proxy(cases[i].url, proxy, sizeof proxy);
+    if (strcmp(proxy, cases[i].proxy) != 0 || length != strlen(cases[i].proxy)) {
+      ++g_failures;
+      fprintf(stderr, "%s: proxy \"%s\" (length %u), expected \"%s\"\n", cases[i].url, proxy,
+              (unsigned)length, cases[i].proxy);
+    }
+  }
+  /* The length is the whole URL's, as snprintf gives it; a null URL has no proxy. */
+  set_proxy_environment(kSchemes);
+  char few[5] = {'x', 'x', 'x', 'x', 'x'};
+  CHECK(asc_environment_proxy("http://a.test", few, sizeof few) == 11);
+  CHECK_TEXT(few, "http");
+  CHECK(asc_environment_proxy("http://a.test", NULL, 0) == 11);
+  CHECK(asc_environment_proxy(NULL, proxy, sizeof proxy) == 0 && proxy[0] == '\0');
+  set_proxy_environment(kNone);
+}
+
 int main(void) {
   test_before_initialize();
   test_settings_versions();
@@ -241,6 +330,7 @@ int main(void) {
   test_invalid_utf8();
   test_accessors_without_records();
   test_versions();
+  test_environment_proxy();
   if (g_failures != 0) fprintf(stderr, "c_interface_test: %d checks failed\n", g_failures);
   return g_failures == 0 ? 0 : 1;
 }

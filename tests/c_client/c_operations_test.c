@@ -1,12 +1,15 @@
 /* The C interface against the local account server: every operation, the error
- * accessors and kinds, retries by the built-in rule and by a C filter, asc_stop from
- * another thread, and bad input that sends nothing. C99. */
+ * accessors and kinds, retries by the built-in rule and by a C filter, the log lines
+ * (their default, a sink, the level), asc_stop from another thread, and bad input that
+ * sends nothing. C99. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "account_server/c_client.h"
 #include "c_test_support.h"
@@ -136,7 +139,9 @@ static void test_error_accessors(void) {
   const size_t records = asc_error_record_count(error);
   CHECK(records >= 2);
   CHECK(asc_error_record_code(error, 0) == asc_error_code(error));
-  CHECK_TEXT(asc_error_record_message(error, 0), asc_error_message(error));
+  /* The message is the CLI's line; the head record has none of its own. */
+  CHECK_TEXT(asc_error_message(error), "tenant no-such-tenant not found (HTTP 404)");
+  CHECK_TEXT(asc_error_record_message(error, 0), "");
   CHECK(strstr(asc_error_record_message(error, 1), "response: 404") != NULL);
   for (size_t i = 0; i < records; ++i) {
     CHECK(asc_error_record_code(error, i) != 0 && asc_error_record_site(error, i) != 0);
@@ -156,40 +161,50 @@ static void test_error_accessors(void) {
   asc_error_free(error);
 }
 
-/* One failure of each kind the CLI's exit codes name. */
+/* One failure of each kind the CLI's exit codes name, with the line the CLI prints. */
 static void test_error_kinds(void) {
-  asc_info_query query = make_query("tenant-1");
-  asc_tenant_info tenant;
-  asc_agent_info agent;
-
-  query.access_token = "wrong-token-value";
-  asc_error* error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_ACCESS_DENIED && asc_error_http_status(error) == 401);
-  asc_error_free(error);
-
-  query = make_query("service-1"); /* a client that is not an agent */
-  error = asc_get_agent_info(&query, &agent);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
-  asc_error_free(error);
-
-  query = make_query("tenant-1");
-  CHECK(local_server_add_fault(&g_server, "{\"action\":\"malformed\",\"path_prefix\":\"/api/\"}") ==
-        0);
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNEXPECTED_ANSWER);
-  asc_error_free(error);
-
-  CHECK(local_server_add_fault(&g_server,
-                               "{\"action\":\"status\",\"status\":503,"
-                               "\"path_prefix\":\"/api/\"}") == 0);
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 503);
-  asc_error_free(error);
-
-  query.base_url = "http://127.0.0.1:1"; /* nothing listens there */
-  error = asc_get_tenant_info(&query, &tenant);
-  CHECK(asc_error_get_kind(error) == ASC_KIND_UNAVAILABLE && asc_error_http_status(error) == 0);
-  asc_error_free(error);
+  static const char kServer[] = "http://127.0.0.1:";
+  const char* server = g_server.base_url + strlen(kServer) - strlen("127.0.0.1:");
+  char unavailable[160];
+  snprintf(unavailable, sizeof unavailable, "%s is unavailable (HTTP 503)", server);
+  struct {
+    const char* id;
+    const char* token;
+    const char* base_url; /* null: the server's */
+    int agent;            /* asc_get_agent_info instead of asc_get_tenant_info */
+    const char* fault;    /* a rule for POST /_faults, or null */
+    asc_error_kind kind;
+    uint32_t status;
+    const char* line;
+  } cases[] = {
+      {"tenant-1", "wrong-token-value", NULL, 0, NULL, ASC_KIND_ACCESS_DENIED, 401,
+       "tenant tenant-1: the credentials were refused (HTTP 401)"},
+      {"service-1", kToken, NULL, 1, NULL, ASC_KIND_UNEXPECTED_ANSWER, 0,
+       "client service-1 is not an agent"},
+      {"tenant-1", kToken, NULL, 0, "{\"action\":\"malformed\",\"path_prefix\":\"/api/\"}",
+       ASC_KIND_UNEXPECTED_ANSWER, 0, "the answer for tenant tenant-1 is not JSON"},
+      {"tenant-1", kToken, NULL, 0,
+       "{\"action\":\"status\",\"status\":503,\"path_prefix\":\"/api/\"}", ASC_KIND_UNAVAILABLE,
+       503, unavailable},
+      {"tenant-1", kToken, "http://127.0.0.1:1", 0, NULL, ASC_KIND_UNAVAILABLE, 0,
+       "cannot connect to 127.0.0.1:1: connection refused; is the server running at "
+       "127.0.0.1:1?"},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    local_server_reset(&g_server);
+    if (cases[i].fault != NULL) CHECK(local_server_add_fault(&g_server, cases[i].fault) == 0);
+    asc_info_query query = make_query(cases[i].id);
+    query.access_token = cases[i].token;
+    if (cases[i].base_url != NULL) query.base_url = cases[i].base_url;
+    asc_tenant_info tenant;
+    asc_agent_info agent;
+    asc_error* error =
+        cases[i].agent ? asc_get_agent_info(&query, &agent) : asc_get_tenant_info(&query, &tenant);
+    CHECK(asc_error_get_kind(error) == cases[i].kind);
+    CHECK(asc_error_http_status(error) == cases[i].status);
+    CHECK_TEXT(asc_error_message(error), cases[i].line);
+    asc_error_free(error);
+  }
   local_server_reset(&g_server);
 }
 
@@ -197,6 +212,7 @@ typedef struct filter_log {
   int calls;
   uint32_t last_code;
   uint32_t last_status;
+  char last_message[160];
   int answer;
 } filter_log;
 
@@ -205,6 +221,7 @@ static int record_filter(const asc_error* error, void* user) {
   ++log->calls;
   log->last_code = asc_error_code(error);
   log->last_status = asc_error_http_status(error);
+  snprintf(log->last_message, sizeof log->last_message, "%s", asc_error_message(error));
   return log->answer;
 }
 
@@ -223,7 +240,7 @@ static void test_retry_policies(void) {
   CHECK(local_server_request_count(&g_server) == 1);
 
   /* A filter that retries: it sees each 503 as a status error with its status. */
-  filter_log log = {0, 0, 0, 1};
+  filter_log log = {0, 0, 0, "", 1};
   query.retry.filter = record_filter;
   query.retry.filter_user = &log;
   local_server_reset(&g_server);
@@ -232,10 +249,11 @@ static void test_retry_policies(void) {
   CHECK_TEXT(tenant.name, "Test Tenant");
   asc_tenant_info_free(&tenant);
   CHECK(log.calls == 2 && log.last_code == 0x02470012u && log.last_status == 503);
+  CHECK(strstr(log.last_message, " is unavailable (HTTP 503)") != NULL);
   CHECK(local_server_request_count(&g_server) == 3);
 
   /* A filter that refuses: one attempt. */
-  filter_log refuse = {0, 0, 0, 0};
+  filter_log refuse = {0, 0, 0, "", 0};
   query.retry.filter_user = &refuse;
   local_server_reset(&g_server);
   CHECK(local_server_add_fault(&g_server, kTwoBusy) == 0);
@@ -266,6 +284,80 @@ static void test_retry_policies(void) {
   asc_client_token_free(&token);
   CHECK(local_server_request_count(&g_server) == 3);
   local_server_reset(&g_server);
+}
+
+typedef struct captured_lines {
+  int count;
+  int32_t levels[8];
+  char modules[8][32];
+  char texts[8][48]; /* the start of each text */
+} captured_lines;
+
+static void capture_line(int32_t level, const char* module, const char* text, void* user) {
+  captured_lines* lines = (captured_lines*)user;
+  if (lines->count == 8) return;
+  lines->levels[lines->count] = level;
+  snprintf(lines->modules[lines->count], sizeof lines->modules[0], "%s", module);
+  snprintf(lines->texts[lines->count], sizeof lines->texts[0], "%s", text);
+  ++lines->count;
+}
+
+/* Standard error while one call retries a 502 once and fails: the library's two
+ * progress lines (level 2) and its final-failure line (4) go to the sink or there. */
+static void failing_call_with_a_retry(char* stderr_text, size_t capacity) {
+  fflush(stderr);
+  FILE* file = tmpfile();
+  const int saved = dup(2);
+  dup2(fileno(file), 2);
+  local_server_reset(&g_server);
+  CHECK(local_server_add_fault(&g_server, "{\"action\":\"status\",\"status\":502,\"count\":0}") ==
+        0);
+  asc_info_query query = make_query("tenant-1");
+  query.retry.attempts = 2;
+  asc_tenant_info tenant;
+  asc_error_free(asc_get_tenant_info(&query, &tenant));
+  local_server_reset(&g_server);
+  dup2(saved, 2);
+  close(saved);
+  rewind(file);
+  const size_t read = fread(stderr_text, 1, capacity - 1, file);
+  stderr_text[read] = '\0';
+  fclose(file);
+}
+
+/* Quiet below warnings by default; a sink takes the lines instead of standard error,
+ * as the library's texts with their levels; the level lets every line through, or none. */
+static void test_log_lines(void) {
+  char written[8192];
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(strstr(written, "Reattempts are over") != NULL);
+  CHECK(strstr(written, "Schedule retry") == NULL && strstr(written, "Retrying") == NULL);
+
+  captured_lines lines;
+  memset(&lines, 0, sizeof lines);
+  asc_set_log_sink(capture_line, &lines);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK_TEXT(written, "");
+  CHECK(lines.count == 1 && lines.levels[0] == ASC_LOG_WARNING);
+  CHECK_TEXT(lines.modules[0], "account_server_client");
+  CHECK(strncmp(lines.texts[0], "Reattempts are over, request finished with error", 47) == 0);
+
+  memset(&lines, 0, sizeof lines);
+  asc_set_log_level(ASC_LOG_DEBUG);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(lines.count == 3);
+  CHECK(lines.levels[0] == ASC_LOG_INFO && lines.levels[1] == ASC_LOG_INFO &&
+        lines.levels[2] == ASC_LOG_WARNING);
+  CHECK(strncmp(lines.texts[0], "Schedule retry #'1' for 'http://", 32) == 0);
+  CHECK(strncmp(lines.texts[1], "Retrying 'http://", 17) == 0);
+
+  asc_set_log_sink(NULL, NULL);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK(strstr(written, " account_server_client 2 ") != NULL); /* liblogging's line form */
+  asc_set_log_level(ASC_LOG_ERROR + 1);
+  failing_call_with_a_retry(written, sizeof written);
+  CHECK_TEXT(written, "");
+  asc_set_log_level(ASC_LOG_WARNING);
 }
 
 /* Bad input sends nothing: the server counts no request. */
@@ -305,7 +397,18 @@ static void test_stop_from_another_thread(void) {
   const double elapsed = monotonic_seconds() - start;
   pthread_join(stopper, NULL);
   CHECK(error != NULL);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_CANCELLED);
+  CHECK_TEXT(asc_error_message(error), "tenant tenant-1: cancelled, the client was stopped");
   CHECK(elapsed < 30.0); /* one pause alone would be 60 s */
+  asc_error_free(error);
+  /* A call made while the client is stopped is refused as cancelled too; asc_stop's
+   * own refusal of a second stop is not. */
+  query.retry.attempts = 1;
+  error = asc_get_tenant_info(&query, &tenant);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_CANCELLED);
+  asc_error_free(error);
+  error = asc_stop();
+  CHECK(error != NULL && asc_error_get_kind(error) == ASC_KIND_OTHER);
   asc_error_free(error);
   CHECK(local_server_request_count(&g_server) == 1);
   local_server_reset(&g_server);
@@ -317,6 +420,7 @@ int main(void) {
     fprintf(stderr, "c_operations_test: cannot start %s\n", ASC_TEST_LOCAL_SERVER);
     return 1;
   }
+  unsetenv("ASC_LOG_LEVEL"); /* the default is under test */
   asc_settings settings;
   asc_settings_init(&settings);
   settings.request_timeout_seconds = 20;
@@ -328,6 +432,7 @@ int main(void) {
   test_error_kinds();
   test_retry_policies();
   test_refusals_send_nothing();
+  test_log_lines();
   test_stop_from_another_thread();
   CHECK_OK(asc_stop());
   asc_uninitialize();

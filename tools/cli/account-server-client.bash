@@ -33,11 +33,11 @@ _account_server_client() {
 
   local commands="tenant agent storage client-secret register unregister token help"
   local common="--base-url --json --user-agent --ca-file --cert --key --insecure --timeout
-    --connect-timeout --proxy --verbose --quiet --help"
+    --connect-timeout --proxy --noproxy --proxy-user-file --verbose --quiet --help"
   local retry="--retries --retry-delay --retry-all"
   local query="--id --access-token-file"
   local files="--ca-file --cert --key --access-token-file --client-secret-file
-    --authorization-file"
+    --authorization-file --proxy-user-file"
   local values="$files --base-url --id --client-id --tenant-id --type --agent-type --hostname
     --auth-method --scope --user-agent --retries --retry-delay --timeout --connect-timeout
     --proxy"
@@ -68,7 +68,8 @@ _account_server_client() {
   fi
 
   case $option in
-    --ca-file | --cert | --key | --access-token-file | --client-secret-file | --authorization-file)
+    --ca-file | --cert | --key | --access-token-file | --client-secret-file | --authorization-file | \
+      --proxy-user-file)
       _account_server_client_files "$prefix" "$cur"
       return
       ;;

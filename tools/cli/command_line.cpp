@@ -7,10 +7,11 @@ namespace Cli {
 namespace {
 
 // Options every sub-command takes.
-const std::vector<const char*> kCommonOptions = {
-    "--base-url", "--json",     "--user-agent", "--ca-file",         "--cert",
-    "--key",      "--insecure", "--timeout",    "--connect-timeout", "--proxy",
-    "--verbose",  "--quiet",    "--help"};
+const std::vector<const char*> kCommonOptions = {"--base-url", "--json",    "--user-agent",
+                                                 "--ca-file",  "--cert",    "--key",
+                                                 "--insecure", "--timeout", "--connect-timeout",
+                                                 "--proxy",    "--noproxy", "--proxy-user-file",
+                                                 "--verbose",  "--quiet",   "--help"};
 const std::vector<const char*> kRetryOptions = {"--retries", "--retry-delay", "--retry-all"};
 const std::vector<const char*> kQueryOptions = {"--id", "--access-token-file"};
 
@@ -128,6 +129,9 @@ void CheckAgainstCommand(const Invocation& invocation) {
   if (invocation.Has("--id") && invocation.Has("--client-id")) {
     throw UsageError("--id and --client-id name the same client: give one of them");
   }
+  if (invocation.Has("--proxy") && invocation.Has("--noproxy")) {
+    throw UsageError("--proxy and --noproxy exclude each other");
+  }
   if (invocation.Has("--key") && !invocation.Has("--cert")) {
     throw UsageError("--key needs --cert");
   }
@@ -174,7 +178,12 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--insecure", nullptr, "do not verify the TLS peer (unsafe; for tests only)"},
       {"--timeout", "SECONDS", "limit for a whole exchange (default: 60)"},
       {"--connect-timeout", "SECONDS", "limit for connecting (default: 10)"},
-      {"--proxy", "URL", "proxy for every request"},
+      {"--proxy", "URL",
+       "proxy for every request (default: the one $http_proxy, $https_proxy or $ALL_PROXY "
+       "names for the base URL, unless $no_proxy names its host)"},
+      {"--noproxy", nullptr, "no proxy, whatever the environment names"},
+      {"--proxy-user-file", "FILE",
+       "read the proxy's user:password from FILE (default: $ASC_PROXY_USER)"},
       {"--json", nullptr, "print the result as JSON, and a failure as JSON on standard error"},
       {"--verbose", nullptr,
        "also show a failure's error chain, the library's log lines (retries among them) and "

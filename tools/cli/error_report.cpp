@@ -7,27 +7,12 @@
 #include "exit_codes.h"
 #include "result_output.h"
 #include "secret_source.h"
+#include "shared/failure_summary.h"
 
 namespace Cli {
 namespace {
 
-// Host and port of a checked URL.
-std::string AuthorityOf(const std::string& url) {
-  const size_t start = url.find("://");
-  if (start == std::string::npos) return url;
-  const size_t end = url.find('/', start + 3);
-  return url.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
-}
-
-// The path of a checked URL, without trailing slashes.
-std::string PathOf(const std::string& url) {
-  const size_t start = url.find("://");
-  const size_t slash = url.find('/', start == std::string::npos ? 0 : start + 3);
-  if (slash == std::string::npos) return std::string();
-  std::string path = url.substr(slash);
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  return path;
-}
+using Failure::Summary;
 
 std::string HexCode(uint32_t code) {
   char text[16];
@@ -37,12 +22,12 @@ std::string HexCode(uint32_t code) {
 
 // {"error":{"code":"0x...","message":...,"http_status":N|null,"exit_code":N,
 //  "chain":[{"code":"0x...","message":...},...]}}
-std::string JsonFailure(const FailureSummary& summary, const AccountServer::DecodedError& decoded,
+std::string JsonFailure(const Summary& summary, const AccountServer::DecodedError& decoded,
                         bool withChain) {
   std::string text = "{\"error\":{\"code\":\"" + HexCode(summary.code) +
                      "\",\"message\":" + JsonString(summary.line) + ",\"http_status\":" +
                      (summary.httpStatus == 0 ? "null" : std::to_string(summary.httpStatus)) +
-                     ",\"exit_code\":" + std::to_string(summary.exitCode);
+                     ",\"exit_code\":" + std::to_string(summary.kind);
   if (withChain) {
     text += ",\"chain\":[";
     for (size_t i = 0; i < decoded.records.size(); ++i) {
@@ -54,8 +39,7 @@ std::string JsonFailure(const FailureSummary& summary, const AccountServer::Deco
   return text + "}}\n";
 }
 
-void Write(const FailureSummary& summary, const AccountServer::DecodedError& decoded,
-           ReportStyle style) {
+void Write(const Summary& summary, const AccountServer::DecodedError& decoded, ReportStyle style) {
   std::string text;
   if (style.json) {
     text = JsonFailure(summary, decoded, !style.quiet);
@@ -69,21 +53,13 @@ void Write(const FailureSummary& summary, const AccountServer::DecodedError& dec
 
 }  // namespace
 
-FailureSubject SubjectOf(const Invocation& invocation) {
-  FailureSubject subject;
-  subject.command = invocation.command->name;
-  const bool readsObject =
-      subject.command == "tenant" || subject.command == "agent" || subject.command == "storage";
-  subject.id = invocation.Has("--id")
-                   ? invocation.Get("--id")
-                   : OptionOrEnvironment(invocation, "--client-id", "ASC_CLIENT_ID");
-  subject.object = (readsObject ? subject.command : std::string("client")) + " " + subject.id;
+Failure::Subject SubjectOf(const Invocation& invocation, const std::string& proxy) {
+  const std::string command = invocation.command->name;
+  const std::string id = invocation.Has("--id")
+                             ? invocation.Get("--id")
+                             : OptionOrEnvironment(invocation, "--client-id", "ASC_CLIENT_ID");
   const std::string baseUrl = OptionOrEnvironment(invocation, "--base-url", "ASC_BASE_URL");
-  subject.server = AuthorityOf(baseUrl);
-  subject.basePath = PathOf(baseUrl);
-  if (invocation.Has("--proxy")) subject.proxy = AuthorityOf(invocation.Get("--proxy"));
-  subject.caFile = invocation.Has("--ca-file");
-  return subject;
+  return Failure::MakeSubject(command, id, baseUrl, proxy, invocation.Has("--ca-file"));
 }
 
 ReportStyle ReportStyleOf(const Invocation& invocation) {
@@ -94,21 +70,18 @@ ReportStyle ReportStyleOf(const Invocation& invocation) {
   return style;
 }
 
-int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error,
+int ReportFailure(const Failure::Subject& subject, const AccountServer_Error& error,
                   ReportStyle style) {
   const AccountServer::DecodedError decoded = AccountServer::DecodeError(&error);
-  const FailureSummary summary = SummarizeFailure(decoded, subject);
+  const Summary summary = Failure::Summarize(decoded, subject);
   Write(summary, decoded, style);
-  return summary.exitCode;
+  return summary.kind;
 }
 
 int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error,
                            ReportStyle style) {
   const AccountServer::DecodedError decoded = AccountServer::DecodeError(&error);
-  FailureSummary summary;
-  summary.line = PrintableText(step) + " failed";
-  if (!decoded.records.empty()) summary.code = decoded.records.front().code;
-  Write(summary, decoded, style);
+  Write(Failure::SummarizeLifecycle(decoded, step), decoded, style);
   return kExitFailure;
 }
 

@@ -8,12 +8,13 @@
 
 #include "account_server/client.h"
 #include "command_line.h"
-#include "failure_summary.h"
+#include "shared/failure_subject.h"
 
 namespace Cli {
 
-// What the invocation's sub-command is about, for the summary line.
-FailureSubject SubjectOf(const Invocation& invocation);
+// What the invocation's sub-command is about, sent through proxy ("" for none), for the
+// summary line.
+Failure::Subject SubjectOf(const Invocation& invocation, const std::string& proxy);
 
 // How a failure is written: verbose adds the decoded chain to the line; json
 // writes one JSON document (code, message, HTTP status, exit code, chain) instead,
@@ -26,7 +27,7 @@ struct ReportStyle {
 ReportStyle ReportStyleOf(const Invocation& invocation);
 
 // Reports a failed operation and returns the exit code of its kind.
-int ReportFailure(const FailureSubject& subject, const AccountServer_Error& error,
+int ReportFailure(const Failure::Subject& subject, const AccountServer_Error& error,
                   ReportStyle style);
 
 // Reports a failure of starting or stopping the library's client (step names it).

@@ -57,7 +57,7 @@ int Execute(const Cli::Invocation& invocation, const Http::Client::Settings& set
   Cli::ErrorHandle error = operation(result);
   int status = kExitSuccess;
   if (error) {
-    status = Cli::ReportFailure(Cli::SubjectOf(invocation), *error, style);
+    status = Cli::ReportFailure(Cli::SubjectOf(invocation, settings.proxy), *error, style);
   } else {
     status = Print(Cli::FormatResult(result, invocation.Has("--json")));
   }

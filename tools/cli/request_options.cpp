@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "input_checks.h"
+#include "proxy_choice.h"
 #include "secret_source.h"
 
 namespace Cli {
@@ -43,13 +44,13 @@ Http::Client::Settings ReadHttpSettings(const Invocation& invocation) {
   settings.clientCertFile = ReadFileOption(invocation, "--cert");
   settings.clientKeyFile = ReadFileOption(invocation, "--key");
   settings.allowInsecureTls = invocation.Has("--insecure");
-  settings.proxy = invocation.Get("--proxy");
-  if (invocation.Has("--proxy")) CheckHttpUrl("--proxy", settings.proxy);
+  if (invocation.Has("--proxy")) CheckHttpUrl("--proxy", invocation.Get("--proxy"));
   settings.userAgent = invocation.Get("--user-agent");
   settings.requestTimeoutSeconds =
       static_cast<int32_t>(ReadCount(invocation, "--timeout", kMostSeconds));
   settings.connectTimeoutSeconds =
       static_cast<int32_t>(ReadCount(invocation, "--connect-timeout", kMostSeconds));
+  settings.proxy = ChooseProxy(invocation, ReadBaseUrl(invocation));
   return settings;
 }
 

@@ -11,7 +11,8 @@
 
 namespace Cli {
 
-// --ca-file, --cert, --key, --insecure, --proxy, --timeout, --connect-timeout, --user-agent.
+// --ca-file, --cert, --key, --insecure, --timeout, --connect-timeout, --user-agent, and the
+// proxy for the base URL (proxy_choice.h).
 Http::Client::Settings ReadHttpSettings(const Invocation& invocation);
 
 // --retries N (N further attempts), --retry-delay S, --retry-all. The policy is

@@ -3,8 +3,12 @@
 
 #include <cstdio>
 
+#include "shared/printable_text.h"
+
 namespace Cli {
 namespace {
+
+using Text::PrintableText;
 
 std::string FormatJson(const OperationResult& result) {
   std::string out = "{";
@@ -29,22 +33,6 @@ std::string FormatHuman(const OperationResult& result) {
 }
 
 }  // namespace
-
-std::string PrintableText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;  // UTF-8 passes through
-    }
-  }
-  return out;
-}
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";

@@ -26,10 +26,6 @@ struct OperationResult {
 // Text to print on standard output.
 std::string FormatResult(const OperationResult& result, bool json);
 
-// text safe for a terminal line: control characters (line ends and tabs among them)
-// become \xNN, so that a server's value cannot move the cursor or forge a line.
-std::string PrintableText(const std::string& text);
-
 // text as a JSON string literal, quotes included.
 std::string JsonString(const std::string& text);
 

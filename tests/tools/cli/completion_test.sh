@@ -73,5 +73,7 @@ expect "--client-secret-file=$directory/ca.pem " account-server-client token \
   "--client-secret-file=$directory/ca"
 (cd "$directory" && expect "ca.pem certs/ (no space)" account-server-client register \
   --authorization-file =) || failures=$((failures + 1))
+expect "$directory/ca.pem " account-server-client storage --proxy-user-file "$directory/ca"
+expect "--noproxy " account-server-client agent --nop
 rm -r "$directory"
 exit $((failures != 0))

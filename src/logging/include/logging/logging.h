@@ -1,7 +1,8 @@
 // liblogging: tagged log lines and a tracer for trace events. Every call is safe
 // from several threads at once. Lines and events go to standard error, or to the
 // file named by ASC_LOG_FILE; ASC_LOG_LEVEL sets the lowest level written (see
-// docs/logging.md). A host or a test may capture them instead (Logging_SetSink).
+// docs/logging.md), unless a host sets it (Logging_SetLevel). A host or a test may
+// capture them instead (Logging_SetSink).
 #ifndef LOGGING_LOGGING_LOGGING_H
 #define LOGGING_LOGGING_LOGGING_H
 
@@ -85,5 +86,17 @@ struct Logging_Sink {
 // of the destination. The sink is copied; null restores the destination. When this
 // returns, no call into the previous sink is in progress.
 LOGGING_API void Logging_SetSink(const Logging_Sink* sink);
+
+// --- The lowest level written (hosts that own their logging) ---
+
+// The lowest level written to the destination, from then on: it beats ASC_LOG_LEVEL.
+// A sink still receives every line and event.
+LOGGING_API void Logging_SetLevel(int32_t minimum);
+// The lowest level written when neither Logging_SetLevel nor ASC_LOG_LEVEL set one
+// (2 unless changed).
+LOGGING_API void Logging_SetDefaultLevel(int32_t minimum);
+// The lowest level written now: Logging_SetLevel's, else ASC_LOG_LEVEL's, else the
+// default.
+LOGGING_API int32_t Logging_GetLevel();
 
 #endif  // LOGGING_LOGGING_LOGGING_H

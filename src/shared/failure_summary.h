@@ -1,22 +1,49 @@
-// Sorting a failure into its kind. The codes are the library's and libhttp's (see
-// docs/error-format.md and docs/http-library.md); they are read from the chain only.
-#include "failure_summary.h"
+// What went wrong, in one line of words and as a kind, read from a decoded error
+// chain: its codes, its HTTP status and the transport failure at its end. The one
+// home of these rules: account-server-client prints the line and exits with the
+// kind, the C interface hands both out (asc_error_message, and Python's str() of
+// an exception). The codes are the library's and libhttp's (docs/error-format.md,
+// docs/http-library.md), read from the chain only.
+#ifndef SHARED_FAILURE_SUMMARY_H
+#define SHARED_FAILURE_SUMMARY_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "account_server/error_codes.h"
-#include "exit_codes.h"
-#include "failure_hint.h"
-#include "result_output.h"
+#include "account_server/error_decoder.h"
+#include "shared/failure_hint.h"
+#include "shared/failure_subject.h"
+#include "shared/printable_text.h"
 
-namespace Cli {
-namespace {
+namespace Failure {
+
+// The kinds of failure; their numbers are account-server-client's exit codes.
+enum Kind : int {
+  kOther = 1,             // any failure without a kind of its own
+  kAccessDenied = 3,      // HTTP 401 or 403
+  kNotFound = 4,          // HTTP 404
+  kConflict = 5,          // HTTP 409
+  kUnavailable = 6,       // cannot connect, time-out, TLS, 502, 503, 504
+  kUnexpectedAnswer = 7,  // an answer that is not as expected
+};
+
+struct Summary {
+  int kind = kOther;
+  // One line without its line end, a hint after "; " where one helps, control
+  // characters escaped.
+  std::string line;
+  uint32_t code = 0;        // of the record the line was decided from, else the head's
+  uint64_t httpStatus = 0;  // 0: none in the chain
+};
+
+namespace Detail {
 
 using AccountServer::DecodedError;
 using AccountServer::ErrorRecordView;
-
 namespace Codes = AccountServer::ErrorCodes;
+
 // libhttp's codes.
 constexpr uint32_t kResponseTooLarge = 0x03100009;
 constexpr uint32_t kTimedOut = 0x0310000A;
@@ -25,6 +52,8 @@ constexpr uint32_t kTlsFailed = 0x0310000C;
 constexpr uint32_t kTransferFailed = 0x0310000D;
 constexpr uint32_t kNotResent = 0x0310000F;
 constexpr uint32_t kMalformedAnswer = 0x03100010;
+constexpr uint32_t kNotRunning = 0x03100003;
+constexpr uint32_t kStopped = 0x03100004;
 // libcurl's codes in libhttp's "curlCode" parameter.
 constexpr uint64_t kCurlProxyNotResolved = 5;
 constexpr uint64_t kCurlHostNotResolved = 6;
@@ -37,7 +66,7 @@ constexpr std::string_view kCapabilityFunction = "CheckStorageCapabilities";
 
 // What a rule decided: the line before its hint, and the record it read.
 struct Decision {
-  int exitCode = kExitFailure;
+  int kind = kOther;
   std::string line;
   const ErrorRecordView* record = nullptr;  // null: the head record
   Hint hint = Hint::kNone;
@@ -49,14 +78,14 @@ struct Status {
   const ErrorRecordView* record = nullptr;
 };
 
-const ErrorRecordView* FindCode(const DecodedError& error, uint32_t code) {
+inline const ErrorRecordView* FindCode(const DecodedError& error, uint32_t code) {
   for (const ErrorRecordView& record : error.records) {
     if (record.code == code) return &record;
   }
   return nullptr;
 }
 
-Status FindStatus(const DecodedError& error) {
+inline Status FindStatus(const DecodedError& error) {
   for (const ErrorRecordView& record : error.records) {
     for (const char* name : {"HttpStatus", "status"}) {
       const AccountServer::ErrorParameter* status = record.Find(name);
@@ -68,14 +97,14 @@ Status FindStatus(const DecodedError& error) {
   return {};
 }
 
-uint64_t NumberOf(const ErrorRecordView& record, const char* name) {
+inline uint64_t NumberOf(const ErrorRecordView& record, const char* name) {
   const AccountServer::ErrorParameter* parameter = record.Find(name);
   return parameter != nullptr && parameter->type == AccountServer::kNumberParameter
              ? parameter->number
              : 0;
 }
 
-std::string TextOf(const ErrorRecordView& record, const char* name) {
+inline std::string TextOf(const ErrorRecordView& record, const char* name) {
   const AccountServer::ErrorParameter* parameter = record.Find(name);
   return parameter != nullptr && parameter->type != AccountServer::kNumberParameter
              ? parameter->text
@@ -83,20 +112,22 @@ std::string TextOf(const ErrorRecordView& record, const char* name) {
 }
 
 // ": reason" when the transport record gives one.
-std::string Reason(const ErrorRecordView& record) {
+inline std::string Reason(const ErrorRecordView& record) {
   const std::string reason = TextOf(record, "curlError");
   return reason.empty() ? std::string() : ": " + reason;
 }
 
-std::string WithStatus(const std::string& text, uint64_t status) {
+inline std::string WithStatus(const std::string& text, uint64_t status) {
   return status == 0 ? text : text + " (HTTP " + std::to_string(status) + ")";
 }
 
-bool IsGatewayStatus(uint64_t status) { return status == 502 || status == 503 || status == 504; }
+inline bool IsGatewayStatus(uint64_t status) {
+  return status == 502 || status == 503 || status == 504;
+}
 
 // With a proxy every connection goes to the proxy, so a refused one is the proxy's.
-Decision ConnectFailure(const ErrorRecordView& connect, const FailureSubject& subject) {
-  Decision decision{kExitUnavailable, "", &connect};
+inline Decision ConnectFailure(const ErrorRecordView& connect, const Subject& subject) {
+  Decision decision{kUnavailable, "", &connect};
   const bool viaProxy = !subject.proxy.empty();
   const std::string peer = viaProxy ? "the proxy " + subject.proxy : subject.server;
   switch (NumberOf(connect, "curlCode")) {
@@ -119,25 +150,24 @@ Decision ConnectFailure(const ErrorRecordView& connect, const FailureSubject& su
 
 // libcurl's words for a time-out before the name was resolved (the same on 7.88 and 8.x);
 // where they ever differ, the failure reads as any other time-out.
-bool TimedOutResolving(const ErrorRecordView& timedOut) {
+inline bool TimedOutResolving(const ErrorRecordView& timedOut) {
   return TextOf(timedOut, "curlError").rfind("Resolving timed out", 0) == 0;
 }
 
-Decision TimeOut(const ErrorRecordView& timedOut, const FailureSubject& subject) {
+inline Decision TimeOut(const ErrorRecordView& timedOut, const Subject& subject) {
   if (!TimedOutResolving(timedOut)) {
-    return {kExitUnavailable, "no answer from " + subject.server + " in time (time-out)",
-            &timedOut};
+    return {kUnavailable, "no answer from " + subject.server + " in time (time-out)", &timedOut};
   }
   // With a proxy, the proxy's name is the only one resolved here.
   const std::string name =
       subject.proxy.empty() ? "the host of " + subject.server : "the proxy's host";
-  return {kExitUnavailable, "cannot resolve " + name + ": no answer from the resolver in time",
+  return {kUnavailable, "cannot resolve " + name + ": no answer from the resolver in time",
           &timedOut};
 }
 
 // A transport failure at the end of the chain, or a gateway that could not answer.
-bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subject, Status status,
-                          Decision& decision) {
+inline bool SummarizeUnavailable(const DecodedError& error, const Subject& subject, Status status,
+                                 Decision& decision) {
   const std::string& server = subject.server;
   const ErrorRecordView* record = nullptr;
   if ((record = FindCode(error, kConnectFailed)) != nullptr) {
@@ -146,76 +176,74 @@ bool SummarizeUnavailable(const DecodedError& error, const FailureSubject& subje
     decision = TimeOut(*record, subject);
   } else if ((record = FindCode(error, kTlsFailed)) != nullptr) {
     const bool unverified = NumberOf(*record, "curlCode") == kCurlPeerNotVerified;
-    decision = {kExitUnavailable, "TLS with " + server + " failed" + Reason(*record), record,
+    decision = {kUnavailable, "TLS with " + server + " failed" + Reason(*record), record,
                 unverified ? Hint::kCaFile : Hint::kNone};
   } else if ((record = FindCode(error, kNotResent)) != nullptr) {
-    decision = {kExitUnavailable,
+    decision = {kUnavailable,
                 server +
                     " closed the connection after the request was sent, without an answer; "
                     "the request was not repeated",
                 record};
   } else if ((record = FindCode(error, kTransferFailed)) != nullptr) {
-    decision = {kExitUnavailable, "the exchange with " + server + " failed" + Reason(*record),
-                record};
+    decision = {kUnavailable, "the exchange with " + server + " failed" + Reason(*record), record};
   } else if ((record = FindCode(error, Codes::kNoResponse)) != nullptr) {
-    decision = {kExitUnavailable, "no response from " + server, record};
+    decision = {kUnavailable, "no response from " + server, record};
   } else if (IsGatewayStatus(status.number)) {
-    decision = {kExitUnavailable, WithStatus(server + " is unavailable", status.number),
-                status.record};
+    decision = {kUnavailable, WithStatus(server + " is unavailable", status.number), status.record};
   } else {
     return false;
   }
   return true;
 }
 
-bool SummarizeUnexpected(const DecodedError& error, const FailureSubject& subject,
-                         Decision& decision) {
+inline bool SummarizeUnexpected(const DecodedError& error, const Subject& subject,
+                                Decision& decision) {
   const std::string& object = subject.object;
   const ErrorRecordView* record = nullptr;
   if ((record = FindCode(error, Codes::kResponseNotJson)) != nullptr) {
-    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not JSON", record};
+    decision = {kUnexpectedAnswer, "the answer for " + object + " is not JSON", record};
   } else if ((record = FindCode(error, kResponseTooLarge)) != nullptr) {
-    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is larger than the limit",
+    decision = {kUnexpectedAnswer, "the answer for " + object + " is larger than the limit",
                 record};
   } else if ((record = FindCode(error, kMalformedAnswer)) != nullptr) {
-    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not well-formed HTTP",
-                record};
+    decision = {kUnexpectedAnswer, "the answer for " + object + " is not well-formed HTTP", record};
   } else if (const ErrorRecordView& head = error.records.front();
              head.code != Codes::kNotFoundOrUnexpected) {
     return false;
   } else if (head.Function() == kAgentTypeFunction && head.Line() == kAgentTypeLine) {
-    decision = {kExitUnexpectedAnswer, "client " + subject.id + " is not an agent"};
+    decision = {kUnexpectedAnswer, "client " + subject.id + " is not an agent"};
   } else if (head.Function() == kCapabilityFunction) {
-    decision = {kExitUnexpectedAnswer, object + " does not have the supported capability"};
+    decision = {kUnexpectedAnswer, object + " does not have the supported capability"};
   } else {
-    decision = {kExitUnexpectedAnswer, "the answer for " + object + " is not as expected"};
+    decision = {kUnexpectedAnswer, "the answer for " + object + " is not as expected"};
   }
   return true;
 }
 
 // The record of code, else the one holding the status.
-const ErrorRecordView* CodeOrStatus(const DecodedError& error, uint32_t code, Status status) {
+inline const ErrorRecordView* CodeOrStatus(const DecodedError& error, uint32_t code,
+                                           Status status) {
   const ErrorRecordView* record = FindCode(error, code);
   return record != nullptr ? record : status.record;
 }
 
-bool SummarizeByStatus(const DecodedError& error, const FailureSubject& subject, Status status,
-                       Decision& decision) {
+inline bool SummarizeByStatus(const DecodedError& error, const Subject& subject, Status status,
+                              Decision& decision) {
   const uint64_t number = status.number;
   const std::string& object = subject.object;
   if (const ErrorRecordView* registered = FindCode(error, Codes::kClientAlreadyRegistered)) {
-    decision = {kExitConflict, WithStatus(object + " is already registered", number), registered};
+    decision = {kConflict, WithStatus(object + " is already registered", number), registered};
   } else if (number == 409) {
-    decision = {kExitConflict, WithStatus(object + ": conflict", number), status.record};
+    decision = {kConflict, WithStatus(object + ": conflict", number), status.record};
   } else if (number == 401 || number == 403 ||
              FindCode(error, Codes::kAccessDeniedStatus) != nullptr) {
     const char* what = number == 403 ? ": access denied" : ": the credentials were refused";
-    decision = {kExitAccessDenied, WithStatus(object + what, number),
+    decision = {kAccessDenied, WithStatus(object + what, number),
                 CodeOrStatus(error, Codes::kAccessDeniedStatus, status)};
   } else if (number == 404 || FindCode(error, Codes::kNotFoundStatus) != nullptr) {
     const std::string what = subject.command == "token" ? "no token endpoint at " + subject.server
                                                         : object + " not found";
-    decision = {kExitNotFound, WithStatus(what, number),
+    decision = {kNotFound, WithStatus(what, number),
                 CodeOrStatus(error, Codes::kNotFoundStatus, status), Hint::kBaseUrlPath};
   } else {
     return false;
@@ -223,40 +251,69 @@ bool SummarizeByStatus(const DecodedError& error, const FailureSubject& subject,
   return true;
 }
 
-Decision Decide(const DecodedError& error, const FailureSubject& subject, Status status) {
+}  // namespace Detail
+
+// Whether a stop ended the call while it ran (its exchange or its retry pause), or the
+// call was refused since the client was stopped. A stop's own "not running" is no
+// call's failure. account-server-client never meets it: it stops no call.
+inline bool IsCancelled(const AccountServer::DecodedError& error) {
+  return Detail::FindCode(error, Detail::kStopped) != nullptr ||
+         (Detail::FindCode(error, Detail::kNotRunning) != nullptr &&
+          Detail::FindCode(error, Detail::Codes::kServerUnavailable) != nullptr);
+}
+
+namespace Detail {
+
+inline Decision Decide(const DecodedError& error, const Subject& subject, Status status) {
   Decision decision;
+  if (IsCancelled(error)) {
+    return {kOther, subject.object + ": cancelled, the client was stopped"};
+  }
   if (SummarizeByStatus(error, subject, status, decision) ||
       SummarizeUnavailable(error, subject, status, decision) ||
       SummarizeUnexpected(error, subject, decision)) {
     return decision;
   }
   if (const ErrorRecordView* scope = FindCode(error, Codes::kInvalidScope)) {
-    return {kExitFailure, WithStatus("the token endpoint refused the scope", status.number), scope};
+    return {kOther, WithStatus("the token endpoint refused the scope", status.number), scope};
   }
   if (status.number != 0) {
-    return {kExitFailure,
+    return {kOther,
             WithStatus(subject.object + ": the server answered with an error", status.number),
             status.record};
   }
-  return {kExitFailure, subject.command + " failed"};
+  return {kOther, subject.command + " failed"};
 }
 
-}  // namespace
+}  // namespace Detail
 
-FailureSummary SummarizeFailure(const DecodedError& error, const FailureSubject& subject) {
-  FailureSummary summary;
+// The summary of a failed operation on subject.
+inline Summary Summarize(const AccountServer::DecodedError& error, const Subject& subject) {
+  Summary summary;
   if (error.records.empty()) {
-    summary.line = PrintableText(subject.command + " failed");
+    summary.line = Text::PrintableText(subject.command + " failed");
     return summary;
   }
-  const Status status = FindStatus(error);
-  const Decision decision = Decide(error, subject, status);
+  const Detail::Status status = Detail::FindStatus(error);
+  const Detail::Decision decision = Detail::Decide(error, subject, status);
   const std::string hint = HintText(decision.hint, subject);
-  summary.exitCode = decision.exitCode;
-  summary.line = PrintableText(hint.empty() ? decision.line : decision.line + "; " + hint);
+  summary.kind = decision.kind;
+  summary.line = Text::PrintableText(hint.empty() ? decision.line : decision.line + "; " + hint);
   summary.code = (decision.record != nullptr ? *decision.record : error.records.front()).code;
   summary.httpStatus = status.number;
   return summary;
 }
 
-}  // namespace Cli
+// The summary of a failure to start or stop the client; step names it ("starting
+// the client").
+inline Summary SummarizeLifecycle(const AccountServer::DecodedError& error,
+                                  const std::string& step) {
+  Summary summary;
+  summary.line = Text::PrintableText(step) + " failed";
+  if (!error.records.empty()) summary.code = error.records.front().code;
+  return summary;
+}
+
+}  // namespace Failure
+
+#endif  // SHARED_FAILURE_SUMMARY_H
