@@ -184,13 +184,13 @@ ASC_C_API const char* asc_error_text(const asc_error* error);
  * are the exit codes account-server-client gives for the same failure (the program
  * never meets ASC_KIND_CANCELLED: it stops no call). */
 typedef enum asc_error_kind {
-  ASC_KIND_NONE = 0,             /**< a null handle: success */
-  ASC_KIND_OTHER = 1,            /**< a failure without a kind of its own */
-  ASC_KIND_INVALID_ARGUMENT = 2, /**< refused by this interface; nothing was sent */
-  ASC_KIND_ACCESS_DENIED = 3,    /**< HTTP 401 or 403: credentials refused */
-  ASC_KIND_NOT_FOUND = 4,        /**< HTTP 404 */
-  ASC_KIND_CONFLICT = 5,         /**< HTTP 409, e.g. a client already registered */
-  ASC_KIND_UNAVAILABLE = 6,      /**< cannot connect, time-out, TLS, no answer, 502-504 */
+  ASC_KIND_NONE = 0,              /**< a null handle: success */
+  ASC_KIND_OTHER = 1,             /**< a failure without a kind of its own */
+  ASC_KIND_INVALID_ARGUMENT = 2,  /**< refused by this interface; nothing was sent */
+  ASC_KIND_ACCESS_DENIED = 3,     /**< HTTP 401 or 403: credentials refused */
+  ASC_KIND_NOT_FOUND = 4,         /**< HTTP 404 */
+  ASC_KIND_CONFLICT = 5,          /**< HTTP 409, e.g. a client already registered */
+  ASC_KIND_UNAVAILABLE = 6,       /**< cannot connect, time-out, TLS, no answer, 502-504 */
   ASC_KIND_UNEXPECTED_ANSWER = 7, /**< an answer that is not JSON or not as expected */
   /** ended by asc_stop() while it ran (its exchange or its retry pause), or made while
    * the client was stopped; the server may have received the request */
