@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -254,6 +256,120 @@ TEST_F(ForkTest, AChildForkedInACompletionHandlerMakesAConnectionOfItsOwn) {
   Outcome again = Send(*session, MakeRequest(Method::Get, server.Port(), "/again"));
   EXPECT_FALSE(again.error.IsFailure()) << Message(again.error);
   EXPECT_EQ(server.Connections(), 2) << "the parent's, and the child's own";
+}
+
+}  // namespace
+}  // namespace HttpTest
+
+namespace HttpTest {
+namespace {
+
+// True once ready() is, within 10 s.
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int waited = 0; waited < 1000; ++waited) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return ready();
+}
+
+// Whether the thread of the process sleeps in the kernel (a futex wait, here).
+bool Sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::stringstream text;
+  text << stat.rdbuf();
+  const std::string line = text.str();
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
+}
+
+// Holds its completion until released (20 s at most): the call stays in progress.
+class HeldHandler : public Http::Async::ActionHandler {
+ public:
+  void OnComplete(const Common::Error&) override {
+    entered_ = true;
+    for (int waited = 0; !released_ && waited < 2000; ++waited) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  }
+  bool Entered() const { return entered_; }
+  void Release() { released_ = true; }
+
+ private:
+  std::atomic<bool> entered_{false};
+  std::atomic<bool> released_{false};
+};
+
+// A call whose completion is held, and a Stop on another thread that waits for it
+// (asleep on the client's condition variable) until the object goes.
+class StopWaitingForAHeldCall {
+ public:
+  explicit StopWaitingForAHeldCall(uint16_t port) {
+    caller_ = std::thread([this, port] {
+      SessionPtr session = CreateSession();
+      std::unique_ptr<Http::Request> request = MakeRequest(Method::Get, port, "/held");
+      std::unique_ptr<Http::Response> response;
+      session->Send(request, response, handler_);
+    });
+    waiting_ = WaitFor([this] { return handler_.Entered(); });
+    stopper_ = std::thread([this] {
+      stopperThread_ = gettid();
+      if (HTTP_Error* error = HTTP_Client_Stop()) HTTP_DeleteError(error);
+    });
+    waiting_ =
+        waiting_ && WaitFor([this] { return stopperThread_ != 0 && Sleeping(stopperThread_); });
+  }
+  StopWaitingForAHeldCall(const StopWaitingForAHeldCall&) = delete;
+  StopWaitingForAHeldCall& operator=(const StopWaitingForAHeldCall&) = delete;
+  ~StopWaitingForAHeldCall() {
+    handler_.Release();
+    caller_.join();
+    stopper_.join();
+  }
+
+  bool Waiting() const { return waiting_; }
+
+ private:
+  HeldHandler handler_;
+  std::atomic<pid_t> stopperThread_{0};
+  bool waiting_ = false;
+  std::thread caller_;
+  std::thread stopper_;
+};
+
+// In the child: the inherited client, stopped by the parent's Stop, runs again, and
+// a Stop of the child's own waits for a held call and ends with it. The parent's
+// waiting Stop is still counted in the condition variable the child inherited.
+std::string StopsAgainWhileItsOwnCallIsHeld(uint16_t port) {
+  if (HTTP_Error* error = HTTP_Client_Run()) {
+    HTTP_DeleteError(error);
+    return "the inherited client did not run";
+  }
+  const std::string outcome = CallsOnItsOwn(port, "http", "/child");
+  if (outcome != "ok") return outcome;
+  {
+    StopWaitingForAHeldCall own(port);
+    if (!own.Waiting()) return "the child's Stop did not wait for its call";
+  }
+  HTTP_Client_Uninitialize();
+  return "ok";
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// The child forks while another thread waits in Stop.
+TEST_F(ForkTest, AChildForkedWhileAStopWaitsStopsAgainWithCallsOfItsOwn) {
+  if (kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends a forked child that starts threads";
+  StartClient();
+  auto released = std::make_shared<std::atomic<bool>>(true);
+  RawServer server(EchoPathSlowUntilReleased(released));
+  StopWaitingForAHeldCall parents(server.Port());
+  ASSERT_TRUE(parents.Waiting());
+  EXPECT_EQ(InChild([&] { return StopsAgainWhileItsOwnCallIsHeld(server.Port()); }), "ok");
 }
 
 }  // namespace
