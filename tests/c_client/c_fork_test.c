@@ -103,8 +103,10 @@ static void test_child_forked_during_a_call(void) {
   if (child == 0) {
     close(report[0]);
     const char* outcome = child_life();
-    const ssize_t written = write(report[1], outcome, strlen(outcome));
-    _exit(written > 0 ? 0 : 1);
+    /* Ended by running true(1): a leak check at its exit (valgrind's) would count
+     * what the parent's call in progress holds, whose thread the child lacks. */
+    if (write(report[1], outcome, strlen(outcome)) > 0) execl("/bin/true", "true", (char*)NULL);
+    _exit(1);
   }
   close(report[1]);
   CHECK(child > 0);

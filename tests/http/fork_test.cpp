@@ -71,9 +71,12 @@ class ChildReport {
 
   bool Usable() const { return read_ >= 0; }
 
+  // The child ends by running true(1): a leak check at its exit (valgrind's) would
+  // count what the parent's calls in progress hold, whose threads the child lacks.
   [[noreturn]] void End(const std::string& report) {
     const ssize_t written = write(write_, report.data(), report.size());
-    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+    if (written == static_cast<ssize_t>(report.size())) execl("/bin/true", "true", nullptr);
+    _exit(1);
   }
 
   // What the child reported, or why there is no report.
