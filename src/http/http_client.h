@@ -65,12 +65,12 @@ class HttpClient {
   ContextPool& Pool() { return pool_; }
 
   // pthread_atfork's handlers for the current client (InitializeClient installs
-  // them once per process). Prepare takes the client's
-  // and the pool's locks (held only for moments, never across a wait for a call),
-  // so that the child inherits them consistent; the parent then releases them. The
-  // child forgets the transfers in progress, which exist only in the parent, and
-  // the pool's contexts, whose connections are the parent's (ContextPool), and
-  // releases the locks: it may stop, uninitialize and call at once.
+  // them once per process). Prepare takes the client's and the pool's locks (held
+  // only for moments, never across a wait for a call), so that the child inherits
+  // them consistent; the parent then releases them. The child forgets the
+  // transfers in progress, which exist only in the parent, and the pool's
+  // contexts, whose connections are the parent's (ContextPool), and releases the
+  // locks: it may stop, uninitialize and call at once.
   void PrepareFork();
   void AfterForkInParent();
   void AfterForkInChild();
