@@ -64,6 +64,13 @@ long Draw(long maxAgeSeconds) {
   return lifetime > 0 ? lifetime : 1;
 }
 
+void PrepareFork() { g_engineMutex.lock(); }
+
+void AfterForkInParent() { g_engineMutex.unlock(); }
+
+// The engine is seeded again by the child's first draw (g_seededFor).
+void AfterForkInChild() { g_engineMutex.unlock(); }
+
 }  // namespace ConnectionLifetime
 }  // namespace Library
 }  // namespace Http

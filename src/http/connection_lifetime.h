@@ -22,6 +22,12 @@ long MaxAgeSeconds();
 long Draw(long maxAgeSeconds);
 inline long Draw() { return Draw(MaxAgeSeconds()); }
 
+// pthread_atfork's handlers: the engine's lock is taken before the fork, so that
+// the child does not inherit it held by a thread that is not there.
+void PrepareFork();
+void AfterForkInParent();
+void AfterForkInChild();
+
 }  // namespace ConnectionLifetime
 }  // namespace Library
 }  // namespace Http

@@ -93,6 +93,11 @@ void ConnectionSockets::ArmForReuse() {
   }
 }
 
+void ConnectionSockets::CloseInherited() {
+  for (const Watched& watched : sockets_) ::close(watched.socket);
+  sockets_.clear();
+}
+
 curl_socket_t ConnectionSockets::Open(void* self, curlsocktype, curl_sockaddr* address) {
   auto* sockets = static_cast<ConnectionSockets*>(self);
   curl_socket_t socket =

@@ -37,6 +37,10 @@ class ConnectionSockets {
   bool Empty() const { return sockets_.empty(); }
   // After the connections were dropped without the close callback.
   void Forget() { sockets_.clear(); }
+  // In a forked child, for connections it inherited: closes this process's
+  // descriptors with close(2) alone, which sends nothing on a socket the parent
+  // still holds, and forgets them.
+  void CloseInherited();
 
   // CURLOPT_OPENSOCKETFUNCTION and CURLOPT_CLOSESOCKETFUNCTION; self is the
   // ConnectionSockets (CURLOPT_OPENSOCKETDATA, CURLOPT_CLOSESOCKETDATA).

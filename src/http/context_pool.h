@@ -9,6 +9,9 @@
 // freed once it has been idle for kIdleLifetime. So a steady load of many threads
 // makes no new connection after its warm-up, and the pool shrinks back when the
 // load falls.
+//
+// A forked child never frees or reuses a context it inherited (their connections
+// are the parent's): see AfterForkInChild.
 #ifndef HTTP_CONTEXT_POOL_H
 #define HTTP_CONTEXT_POOL_H
 
@@ -38,8 +41,18 @@ class ContextPool {
   // beyond maxIdle that have been idle for kIdleLifetime.
   void Return(std::unique_ptr<TransferContext> context, size_t maxIdle,
               Clock::time_point now = Clock::now());
+  // Frees a context that must not be used again.
+  void Free(std::unique_ptr<TransferContext> context);
   void Clear();
   size_t IdleCount() const;
+
+  // pthread_atfork's handlers. Prepare takes the lock, so that the child inherits
+  // a consistent list. The child keeps the idle contexts out of use for ever (see
+  // KeepInherited in the source) and starts empty; a context checked out before
+  // the fork (by the thread that forked) is kept the same way when it comes back.
+  void PrepareFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
 
  private:
   struct IdleContext {
@@ -47,8 +60,13 @@ class ContextPool {
     Clock::time_point since;
   };
 
+  // Under the lock: true, and the context kept out of use, when it was checked
+  // out before a fork.
+  bool KeptAsInherited(std::unique_ptr<TransferContext>& context);
+
   mutable std::mutex mutex_;
   std::vector<IdleContext> idle_;  // the most recent last
+  unsigned forkGeneration_ = 0;    // forks this pool went through in the child
 };
 
 // A context checked out of a pool, given back (or freed, once discarded) when the
@@ -59,7 +77,11 @@ class ContextLease {
   ContextLease(const ContextLease&) = delete;
   ContextLease& operator=(const ContextLease&) = delete;
   ~ContextLease() {
-    if (reusable_) pool_.Return(std::move(context_), maxIdle_);
+    if (reusable_) {
+      pool_.Return(std::move(context_), maxIdle_);
+    } else {
+      pool_.Free(std::move(context_));
+    }
   }
 
   // Null when libcurl cannot make a context.

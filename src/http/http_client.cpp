@@ -1,6 +1,9 @@
-// Client lifecycle and the registry of transfers in progress.
+// Client lifecycle, the registry of transfers in progress, and the fork handlers.
 #include "http_client.h"
 
+#include <pthread.h>
+
+#include <new>
 #include <utility>
 
 #include "connection_lifetime.h"
@@ -20,10 +23,36 @@ std::mutex g_clientMutex;
 std::shared_ptr<HttpClient> g_client;
 std::once_flag g_curlGlobalInit;
 
+// The client the fork handlers work on: the current one, fixed from prepare to
+// the parent's or child's handler by g_clientMutex, which prepare holds.
+HttpClient* g_forkingClient = nullptr;
+
+void PrepareFork() {
+  g_clientMutex.lock();
+  g_forkingClient = g_client.get();
+  if (g_forkingClient != nullptr) g_forkingClient->PrepareFork();
+  ConnectionLifetime::PrepareFork();
+}
+
+void AfterForkInParent() {
+  ConnectionLifetime::AfterForkInParent();
+  if (g_forkingClient != nullptr) g_forkingClient->AfterForkInParent();
+  g_clientMutex.unlock();
+}
+
+void AfterForkInChild() {
+  ConnectionLifetime::AfterForkInChild();
+  if (g_forkingClient != nullptr) g_forkingClient->AfterForkInChild();
+  g_clientMutex.unlock();
+}
+
 // libcurl's global set-up is not safe to repeat concurrently, so it runs once and
-// stays for the life of the process.
+// stays for the life of the process; so do the fork handlers.
 void InitializeCurlOnce() {
-  std::call_once(g_curlGlobalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(g_curlGlobalInit, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    pthread_atfork(PrepareFork, AfterForkInParent, AfterForkInChild);
+  });
 }
 
 }  // namespace
@@ -81,6 +110,7 @@ bool HttpClient::Admit(ActiveTransfer& transfer, const Client::SessionSettings& 
   if (!running_) return false;
   MergeSettings(settings_, session, settings);
   settings.checked = textPasses_ && SessionSetsNoText(session);
+  transfer.forkGeneration = forkGeneration_;
   transfer.previous = nullptr;
   transfer.next = active_;
   if (active_ != nullptr) active_->previous = &transfer;
@@ -100,6 +130,9 @@ void HttpClient::Attach(ActiveTransfer& transfer, CURLM* multi) {
 void HttpClient::Release(ActiveTransfer& transfer) {
   std::lock_guard<std::mutex> lock(mutex_);
   transfer.multi = nullptr;
+  // Admitted before a fork by the thread that forked: the child's registry starts
+  // without it.
+  if (transfer.forkGeneration != forkGeneration_) return;
   if (transfer.previous != nullptr) transfer.previous->next = transfer.next;
   if (transfer.next != nullptr) transfer.next->previous = transfer.previous;
   if (active_ == &transfer) active_ = transfer.next;
@@ -107,6 +140,30 @@ void HttpClient::Release(ActiveTransfer& transfer) {
   --activeCount_;
   --t_ownTransfers;
   released_.notify_all();
+}
+
+void HttpClient::PrepareFork() {
+  mutex_.lock();
+  pool_.PrepareFork();
+}
+
+void HttpClient::AfterForkInParent() {
+  pool_.AfterForkInParent();
+  mutex_.unlock();
+}
+
+void HttpClient::AfterForkInChild() {
+  // The threads of these transfers did not come along: Stop must not wait for them.
+  ++forkGeneration_;
+  active_ = nullptr;
+  activeCount_ = 0;
+  t_ownTransfers = 0;
+  // A parent's thread waiting in Stop is still counted in the condition variable,
+  // and a notification (or its destructor) in the child could wait for it: a new
+  // one takes its place, the old one is not destroyed.
+  new (&released_) std::condition_variable();
+  pool_.AfterForkInChild();
+  mutex_.unlock();
 }
 
 std::shared_ptr<HttpClient> CurrentClient() {

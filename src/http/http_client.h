@@ -1,5 +1,6 @@
 // The client state behind HTTP_Client_*: settings, the running flag, the transfers
-// in progress (so that Stop can wake them) and the pool of transfer contexts.
+// in progress (so that Stop can wake them) and the pool of transfer contexts, and
+// what a fork does to them.
 #ifndef HTTP_HTTP_CLIENT_H
 #define HTTP_HTTP_CLIENT_H
 
@@ -25,6 +26,7 @@ namespace Library {
 // allocates nothing.
 struct ActiveTransfer {
   std::atomic<bool> stop{false};
+  unsigned forkGeneration = 0;         // the client's, when admitted
   CURLM* multi = nullptr;              // guarded by the client's mutex
   ActiveTransfer* previous = nullptr;  // guarded by the client's mutex
   ActiveTransfer* next = nullptr;      // guarded by the client's mutex
@@ -62,6 +64,17 @@ class HttpClient {
 
   ContextPool& Pool() { return pool_; }
 
+  // pthread_atfork's handlers for the current client (InitializeClient installs
+  // them once per process). Prepare takes the client's and the pool's locks (held
+  // only for moments, never across a wait for a call), so that the child inherits
+  // them consistent; the parent then releases them. The child forgets the
+  // transfers in progress, which exist only in the parent, and the pool's
+  // contexts, whose connections are the parent's (ContextPool), and releases the
+  // locks: it may stop, uninitialize and call at once.
+  void PrepareFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
  private:
   mutable std::mutex mutex_;
   std::condition_variable released_;
@@ -70,6 +83,9 @@ class HttpClient {
   bool running_ = false;
   ActiveTransfer* active_ = nullptr;  // the first of the transfers in progress
   size_t activeCount_ = 0;
+  // Counts the forks this client went through in the child, so that a transfer
+  // admitted before one (by the thread that forked) is not released twice.
+  unsigned forkGeneration_ = 0;
   ContextPool pool_;
 };
 

@@ -94,9 +94,14 @@ class TransferContext {
   // After an exchange with origin that got an answer: what it said of its connection.
   void NoteAnswer(std::string_view origin, const KeepAliveHint& keepAlive,
                   Clock::time_point now = Clock::now());
-  // The thread that checked the context out last.
+  // The thread that checked the context out last, and the pool's fork generation
+  // then (see ContextPool).
   std::thread::id LastUser() const { return lastUser_; }
-  void SetLastUser(std::thread::id user) { lastUser_ = user; }
+  unsigned ForkGeneration() const { return forkGeneration_; }
+  void SetLastUser(std::thread::id user, unsigned forkGeneration) {
+    lastUser_ = user;
+    forkGeneration_ = forkGeneration;
+  }
 
  private:
   using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
@@ -124,6 +129,7 @@ class TransferContext {
   };
 
   std::thread::id lastUser_;
+  unsigned forkGeneration_ = 0;
   std::vector<LastAnswer> lastAnswers_;  // one or two entries: a search is cheapest
 };
 
