@@ -9,8 +9,10 @@ The gate counts the calls in progress, so that the client can be changed under t
 when none runs (stopped and run again here; re-created with another proxy)."""
 from __future__ import annotations
 
+import os
 import queue
 import threading
+import weakref
 from typing import Any, Callable, List, Optional, Tuple
 
 # A stopped client ends its calls at once; this only bounds a wait that cannot hang.
@@ -21,6 +23,13 @@ class CallGate:
     """The calls in progress, and a hold that keeps new ones waiting."""
 
     def __init__(self) -> None:
+        self._changed = threading.Condition()
+        self._calls = 0
+        self._held = False
+        _gates.add(self)
+
+    def forget_calls(self) -> None:
+        """In a forked child: the calls counted here ran on the parent's threads."""
         self._changed = threading.Condition()
         self._calls = 0
         self._held = False
@@ -126,6 +135,11 @@ class _Workers:
         self._lock = threading.Lock()
         self._idle: List["queue.SimpleQueue[Tuple[_Outcome, CallGate, Any, Any]]"] = []
 
+    def forget(self) -> None:
+        """In a forked child: the idle workers' threads stayed in the parent."""
+        self._lock = threading.Lock()
+        self._idle = []
+
     def start(self, outcome: _Outcome, gate: CallGate, call: Any, arguments: Any) -> None:
         with self._lock:
             jobs = self._idle.pop() if self._idle else None
@@ -146,6 +160,18 @@ class _Workers:
 
 
 _workers = _Workers()
+_gates: "weakref.WeakSet[CallGate]" = weakref.WeakSet()
+
+
+def _after_fork_in_child() -> None:
+    """A forked child has one thread: no call is in progress there, no worker waits for
+    one, and a close() or a proxy change must not wait for the parent's calls."""
+    _workers.forget()
+    for gate in list(_gates):
+        gate.forget_calls()
+
+
+os.register_at_fork(after_in_child=_after_fork_in_child)
 
 
 def run_call(gate: CallGate, call: Callable[..., Optional[int]], arguments: Any,

@@ -1,6 +1,11 @@
 // The stoppable pause: one condition variable that Stop notifies; the flag keeps a
-// wait that starts after the Stop from sleeping at all.
+// wait that starts after the Stop from sleeping at all. Fork handlers keep the
+// process-wide pause usable in a child.
 #include "rest/retry_pause.h"
+
+#include <pthread.h>
+
+#include <new>
 
 namespace AccountServer {
 
@@ -24,8 +29,31 @@ void StoppablePause::Resume() {
   stopping_ = false;
 }
 
-StoppablePause& ClientRetryPause() {
+void StoppablePause::PrepareFork() { mutex_.lock(); }
+
+void StoppablePause::AfterForkInParent() { mutex_.unlock(); }
+
+void StoppablePause::AfterForkInChild() {
+  // The parent's pausing threads are still counted in the condition variable, and
+  // a notification in the child would wait for them: a new one takes its place,
+  // and the old one is not destroyed (its waiters do not exist here).
+  new (&stopped_) std::condition_variable();
+  mutex_.unlock();
+}
+
+namespace {
+
+StoppablePause& MakeClientRetryPause() {
   static StoppablePause pause;
+  pthread_atfork([] { pause.PrepareFork(); }, [] { pause.AfterForkInParent(); },
+                 [] { pause.AfterForkInChild(); });
+  return pause;
+}
+
+}  // namespace
+
+StoppablePause& ClientRetryPause() {
+  static StoppablePause& pause = MakeClientRetryPause();
   return pause;
 }
 

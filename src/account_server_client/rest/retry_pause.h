@@ -21,6 +21,12 @@ class StoppablePause {
   // Waits last their whole duration again.
   void Resume();
 
+  // pthread_atfork's handlers: the lock is taken before a fork, so that the child
+  // gets the flag whole; the child gets a condition variable of its own.
+  void PrepareFork();
+  void AfterForkInParent();
+  void AfterForkInChild();
+
  private:
   std::mutex mutex_;
   std::condition_variable stopped_;
@@ -28,6 +34,7 @@ class StoppablePause {
 };
 
 // The process-wide pause: the client's Stop and Uninitialize stop it, Run resumes it.
+// It stays usable in a child forked while threads of the parent were pausing.
 StoppablePause& ClientRetryPause();
 
 // The retry loop's pause of whole seconds on the process-wide pause.
