@@ -116,9 +116,11 @@ ASC_C_API uint32_t asc_error_code(const asc_error* error);
  * refused; is the server running at 127.0.0.1:1?", "the answer for tenant t is not
  * JSON"; "starting the client failed" from asc_run() and "stopping the client failed"
  * from asc_stop(); "tenant t: cancelled, the client was stopped" for a call that
- * asc_stop() ended (ASC_KIND_CANCELLED). For a failure of this interface (ASC_ERROR_*) it
- * is the head record's message. Control characters are escaped (\\x and two hex
- * digits). The head record's own message (often empty for the library's failures) is
+ * asc_stop() ended (ASC_KIND_CANCELLED). For a failure of this interface (ASC_ERROR_*),
+ * and the library's refusal of an empty id or a malformed base URL ("The tenant id is
+ * empty; the request was not sent."), it is the head record's message. Control
+ * characters are escaped (\\x and two hex digits). The head record's own message (often
+ * empty for the library's failures) is
  * asc_error_record_message(error, 0); the whole chain is asc_error_text().
  * \param error the handle, or null
  * \return the summary line, "" for a null handle */
@@ -186,7 +188,7 @@ ASC_C_API const char* asc_error_text(const asc_error* error);
 typedef enum asc_error_kind {
   ASC_KIND_NONE = 0,              /**< a null handle: success */
   ASC_KIND_OTHER = 1,             /**< a failure without a kind of its own */
-  ASC_KIND_INVALID_ARGUMENT = 2,  /**< refused by this interface; nothing was sent */
+  ASC_KIND_INVALID_ARGUMENT = 2,  /**< refused by this interface or the library; nothing sent */
   ASC_KIND_ACCESS_DENIED = 3,     /**< HTTP 401 or 403: credentials refused */
   ASC_KIND_NOT_FOUND = 4,         /**< HTTP 404 */
   ASC_KIND_CONFLICT = 5,          /**< HTTP 409, e.g. a client already registered */
@@ -196,15 +198,19 @@ typedef enum asc_error_kind {
    * the client was stopped; the server may have received the request */
   ASC_KIND_CANCELLED = 8
 } asc_error_kind;
-/** The kind of a failure, read from its chain in this order: a code ASC_ERROR_* (other
- * than ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL) is an invalid argument; then
+/** The kind of a failure, read from its chain by the rules account-server-client takes
+ * its exit codes from, in this order: a code ASC_ERROR_* (other than
+ * ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL), or the library's refusal of an empty id
+ * (0x02950032) or of a base URL (0x02950031, 0x02950033), is an invalid argument; then
  * libhttp's 0x03100004 (stopped while in progress), or its 0x03100003 (not running)
  * under the library's 0x02950004, is cancelled; then the
  * HTTP status (asc_error_http_status()) or the library's status codes give conflict (409,
  * or a client already registered), access denied (401, 403) or not found (404); then
- * libhttp's time-out, connect, TLS and transfer failures, no response and the statuses
- * 502 to 504 give unavailable; then an answer that is not JSON, one larger than the
- * body limit, or a head code 0x00040011 gives unexpected answer; anything else is other.
+ * libhttp's time-out, connect, TLS and transfer failures, a request sent once that was not
+ * repeated (0x0310000F), no response and the statuses 502 to 504 give unavailable; then an
+ * answer that is not JSON, one larger than the body limit, one that is not well-formed
+ * HTTP (0x03100010), or a head code 0x00040011 gives unexpected answer; anything else,
+ * and a failure of asc_run() or asc_stop(), is other.
  * \param error the handle, or null
  * \return the kind, ASC_KIND_NONE for a null handle */
 ASC_C_API asc_error_kind asc_error_get_kind(const asc_error* error);

@@ -12,8 +12,9 @@
 /// Each Error value holds one reference to its head record, and each record one to its
 /// cause; the last reference frees a record. A copy shares the records, a move takes
 /// them over; nothing is ever freed by hand. The class's virtual destructor lives in
-/// liblx_supp, which the linker name libaccount_server_client.so and the CMake target
-/// bring to a host that uses the class.
+/// liblx_supp. A host that uses the class links the library alone (the linker name
+/// libaccount_server_client.so, or the CMake target): its link library gives the host
+/// that symbol under the library's soname, and the library loads liblx_supp at run time.
 ///
 /// \par Threads
 /// The reference counts are atomic and shared records never change, so Error values that

@@ -79,6 +79,17 @@ constexpr uint32_t kUnreadableHttpError = 0x02950030;
 /// An operation's base URL holds user information (a name or password before "@"):
 /// nothing is sent, the message does not quote the URL, and it is never retried.
 constexpr uint32_t kBaseUrlHasUserInfo = 0x02950031;
+/// An operation's id is empty: the id of an info query, the client or tenant id of a
+/// registration, the client id of an unregistration or a token request ("The tenant id
+/// is empty; ..." names which). Nothing is sent (an empty path segment would name the
+/// collection, GET .../tenants/), and it is never retried.
+constexpr uint32_t kEmptyId = 0x02950032;
+/// An operation's base URL is not an http:// or https:// URL with a host, an optional
+/// port from 1 to 65535 and an optional path: no scheme or another one, no host, a
+/// malformed IPv6 literal or port, a space or control character, a query or a fragment.
+/// Nothing is sent, the message says which rule and does not quote the URL, and it is
+/// never retried.
+constexpr uint32_t kMalformedBaseUrl = 0x02950033;
 /// A response body that an operation reads is not JSON ("Failed to parse response json:
 /// ..."; the answer is withheld where it may hold credentials).
 constexpr uint32_t kResponseNotJson = 0x02900001;

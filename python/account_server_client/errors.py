@@ -53,8 +53,9 @@ class AccountServerError(Exception):
 
 
 class InvalidArgumentError(AccountServerError, ValueError):
-    """Refused by the C interface before anything was sent (a text that is not UTF-8,
-    the client not initialized, ...)."""
+    """Refused before anything was sent: by the C interface (a text that is not UTF-8,
+    the client not initialized, ...) or by the library (an id that is None or empty, a
+    malformed base URL)."""
 
     kind = 2
 

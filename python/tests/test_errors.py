@@ -74,6 +74,36 @@ def test_bad_input_sends_nothing(client, server):
     assert server.request_count() == 0
 
 
+@pytest.mark.parametrize("call, line", [
+    (lambda c, url: tenant(c, url, None), "The tenant id is empty; the request was not sent."),
+    (lambda c, url: tenant(c, url, ""), "The tenant id is empty; the request was not sent."),
+    (lambda c, url: c.get_storage_info(base_url=url, storage_id="", access_token=TOKEN),
+     "The storage id is empty; the request was not sent."),
+    (lambda c, url: c.register_auth_client(
+        base_url=url, client_id="c-new", tenant_id=None, type="agent", agent_type="",
+        hostname="", token_endpoint_auth_method="none", authorization="Bearer x"),
+     "The tenant id is empty; the request was not sent."),
+    (lambda c, url: c.unregister_auth_client(base_url=url, client_id=None,
+                                             authorization="Bearer x"),
+     "The client id is empty; the request was not sent."),
+    (lambda c, url: c.get_client_token(base_url=url, client_id="", client_secret="s"),
+     "The client id is empty; the request was not sent."),
+    (lambda c, url: tenant(c, url[len("http://"):]),
+     "The base URL does not start with http:// or https://; the request was not sent."),
+    (lambda c, url: tenant(c, url + "?x=1"),
+     'The base URL holds a query or a fragment ("?" or "#"); the request was not sent.'),
+    (lambda c, url: tenant(c, None),
+     "The base URL does not start with http:// or https://; the request was not sent."),
+])
+def test_bad_ids_and_base_urls_send_nothing(client, server, call, line):
+    """The library refuses them for every host; here they are invalid arguments."""
+    with pytest.raises(InvalidArgumentError) as raised:
+        call(client, server.url)
+    assert isinstance(raised.value, ValueError)
+    assert str(raised.value) == line
+    assert server.request_count() == 0
+
+
 def test_not_initialized_and_twice(server):
     closed = Client()
     with pytest.raises(InvalidArgumentError) as raised:

@@ -26,6 +26,20 @@ uint32_t FirstHttpStatus(const AccountServer::DecodedError& decoded) {
   return 0;
 }
 
+// This interface's own refusals are invalid arguments; running out of memory and an
+// exception inside it are not the caller's doing.
+asc_error_kind OwnKind(const AccountServer::DecodedError& decoded) {
+  if (decoded.records.empty()) return ASC_KIND_OTHER;
+  const uint32_t head = decoded.records.front().code;
+  return head == ASC_ERROR_OUT_OF_MEMORY || head == ASC_ERROR_INTERNAL ? ASC_KIND_OTHER
+                                                                       : ASC_KIND_INVALID_ARGUMENT;
+}
+
+void Adopt(asc_error& error, const Failure::Summary& summary) {
+  error.summary = summary.line;
+  error.kind = static_cast<asc_error_kind>(summary.kind);
+}
+
 // Made at load time, while memory is there.
 asc_error* const g_OutOfMemory =
     MakeError(OwnErrorBytes(Sites::kOutOfMemory, ASC_ERROR_OUT_OF_MEMORY, "Out of memory."))
@@ -41,7 +55,7 @@ asc_error* Take(AccountServer_Error* handle, Summarize&& summarize) noexcept {
     std::vector<uint8_t> bytes(size);
     AccountServer_SerializeError(handle, bytes.data(), size);
     std::unique_ptr<asc_error> made = MakeError(std::move(bytes));
-    made->summary = summarize(made->decoded).line;
+    Adopt(*made, summarize(made->decoded));
     error = made.release();
   } catch (const std::bad_alloc&) {
     error = OutOfMemoryError();
@@ -60,13 +74,14 @@ std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes) {
   if (!error->decoded.records.empty()) {
     error->summary = Text::PrintableText(error->decoded.records.front().message);
   }
+  error->kind = OwnKind(error->decoded);
   error->bytes = std::move(bytes);
   return error;
 }
 
 std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes, const Failure::Subject& subject) {
   std::unique_ptr<asc_error> error = MakeError(std::move(bytes));
-  error->summary = Failure::Summarize(error->decoded, subject).line;
+  Adopt(*error, Failure::Summarize(error->decoded, subject));
   return error;
 }
 

@@ -1,6 +1,6 @@
-// The asc_error handle: the serialized chain, its decoded records, its text and its
-// one-line summary, all made once when the handle is made, so that the accessors only
-// read.
+// The asc_error handle: the serialized chain, its decoded records, its text, its
+// one-line summary and its kind, all made once when the handle is made, so that the
+// accessors only read.
 #ifndef SRC_C_CLIENT_C_ERROR_H
 #define SRC_C_CLIENT_C_ERROR_H
 
@@ -19,6 +19,7 @@ struct asc_error {
   AccountServer::DecodedError decoded;
   std::string text;
   std::string summary;  // asc_error_message
+  asc_error_kind kind = ASC_KIND_OTHER;
   uint32_t httpStatus = 0;
 };
 
@@ -30,11 +31,12 @@ struct ErrorDeleter {
 };
 using ErrorPtr = std::unique_ptr<asc_error, ErrorDeleter>;
 
-// A handle over serialized bytes (never empty); its summary is the head's message,
-// as this interface's own errors have it.
+// A handle over serialized bytes (never empty); its summary is the head's message and
+// its kind invalid argument (other for ASC_ERROR_OUT_OF_MEMORY and ASC_ERROR_INTERNAL),
+// as this interface's own errors have them.
 std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes);
-// A handle over a failure of an operation on subject, summarized as
-// account-server-client would.
+// A handle over a failure of an operation on subject, summarized and given its kind
+// as account-server-client would.
 std::unique_ptr<asc_error> MakeError(std::vector<uint8_t> bytes, const Failure::Subject& subject);
 
 // The caller's handle for a result of the library's operation on subject: null for

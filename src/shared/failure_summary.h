@@ -19,14 +19,17 @@
 
 namespace Failure {
 
-// The kinds of failure; their numbers are account-server-client's exit codes.
+// The kinds of failure; their numbers are account-server-client's exit codes and the
+// C interface's asc_error_kind.
 enum Kind : int {
   kOther = 1,             // any failure without a kind of its own
+  kInvalidArgument = 2,   // refused before anything was sent: an empty id, a bad base URL
   kAccessDenied = 3,      // HTTP 401 or 403
   kNotFound = 4,          // HTTP 404
   kConflict = 5,          // HTTP 409
   kUnavailable = 6,       // cannot connect, time-out, TLS, 502, 503, 504
   kUnexpectedAnswer = 7,  // an answer that is not as expected
+  kCancelled = 8,         // ended by a stop (account-server-client stops no call)
 };
 
 struct Summary {
@@ -220,6 +223,26 @@ inline bool SummarizeUnexpected(const DecodedError& error, const Subject& subjec
   return true;
 }
 
+// The library's refusals of its arguments, made before anything is sent: their
+// message says which argument and why.
+inline bool SummarizeRefusal(const DecodedError& error, Decision& decision) {
+  const ErrorRecordView& head = error.records.front();
+  if (head.code != Codes::kEmptyId && head.code != Codes::kMalformedBaseUrl &&
+      head.code != Codes::kBaseUrlHasUserInfo) {
+    return false;
+  }
+  decision = {kInvalidArgument, head.message};
+  return true;
+}
+
+// "Invalid scope: {scope}", the message of the library's record.
+inline std::string RefusedScope(const ErrorRecordView& record) {
+  constexpr std::string_view kPrefix = "Invalid scope: ";
+  return record.message.compare(0, kPrefix.size(), kPrefix) == 0
+             ? record.message.substr(kPrefix.size())
+             : std::string();
+}
+
 // The record of code, else the one holding the status.
 inline const ErrorRecordView* CodeOrStatus(const DecodedError& error, uint32_t code,
                                            Status status) {
@@ -266,8 +289,9 @@ namespace Detail {
 
 inline Decision Decide(const DecodedError& error, const Subject& subject, Status status) {
   Decision decision;
+  if (SummarizeRefusal(error, decision)) return decision;
   if (IsCancelled(error)) {
-    return {kOther, subject.object + ": cancelled, the client was stopped"};
+    return {kCancelled, subject.object + ": cancelled, the client was stopped"};
   }
   if (SummarizeByStatus(error, subject, status, decision) ||
       SummarizeUnavailable(error, subject, status, decision) ||
@@ -275,7 +299,9 @@ inline Decision Decide(const DecodedError& error, const Subject& subject, Status
     return decision;
   }
   if (const ErrorRecordView* scope = FindCode(error, Codes::kInvalidScope)) {
-    return {kOther, WithStatus("the token endpoint refused the scope", status.number), scope};
+    const std::string scopes = RefusedScope(*scope);
+    const std::string what = scopes.empty() ? "the scope" : "the scope " + scopes;
+    return {kOther, WithStatus("the token endpoint refused " + what, status.number), scope};
   }
   if (status.number != 0) {
     return {kOther,

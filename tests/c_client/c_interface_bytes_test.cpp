@@ -1,9 +1,11 @@
 // A failure of the library reaches a C host as exactly what a C++ host gets: the same
-// serialized bytes and the same text; and a C retry filter sees the chain the C++
-// filter sees, record by record.
+// serialized bytes and the same text; a C retry filter sees the chain the C++ filter
+// sees, record by record; and its kind is the exit code account-server-client gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,50 @@ TEST_F(CInterfaceBytes, AFilterSeesTheChainOfTheCxxFilter) {
   const AccountServer::ErrorParameter* status = decoded.records[0].Find("status");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->number, 404u);
+}
+
+// The kinds that once had rules of their own in the C layer, where a transport failure
+// the program calls unavailable or an unexpected answer was "other".
+TEST_F(CInterfaceBytes, KindsAreTheExitCodesOfTheProgram) {
+  TestSupport::RawServer notHttp(TestSupport::WriteThenClose("SSH-2.0-OpenSSH\r\n\r\n"));
+  // Answers the first request, then reads the next and closes unanswered: the
+  // unregistration that follows on the kept-alive connection is not sent again.
+  auto connections = std::make_shared<std::atomic<int>>(0);
+  TestSupport::RawServer diesAfterOne([connections](TestSupport::Peer& peer) {
+    const bool first = connections->fetch_add(1) == 0;
+    TestSupport::SeenRequest request;
+    while (peer.ReadRequest(request)) {
+      if (first && request.method != "GET") return;
+      if (!peer.Write(TestSupport::JsonResponse(200, R"({"name":"n","parent_id":"p"})"))) return;
+    }
+  });
+  const std::string dyingBase = diesAfterOne.BaseUrl();
+  asc_info_query query{};
+  query.base_url = dyingBase.c_str();
+  query.id = "t1";
+  query.access_token = "bytes-token";
+  asc_tenant_info tenant;
+  ASSERT_EQ(asc_get_tenant_info(&query, &tenant), nullptr);
+  asc_tenant_info_free(&tenant);
+  const asc_unregister_params unregistration{dyingBase.c_str(), "c1", "Bearer b"};
+  asc_error* notResent = asc_unregister_auth_client(&unregistration);
+  ASSERT_NE(notResent, nullptr);
+  EXPECT_EQ(asc_error_get_kind(notResent), ASC_KIND_UNAVAILABLE) << asc_error_text(notResent);
+  EXPECT_NE(std::string(asc_error_text(notResent)).find("0x0310000F"), std::string::npos)
+      << asc_error_text(notResent);
+  EXPECT_NE(std::string(asc_error_message(notResent)).find("the request was not repeated"),
+            std::string::npos);
+  asc_error_free(notResent);
+
+  const std::string notHttpBase = notHttp.BaseUrl();
+  query.base_url = notHttpBase.c_str();
+  asc_error* malformed = asc_get_tenant_info(&query, &tenant);
+  ASSERT_NE(malformed, nullptr);
+  EXPECT_EQ(asc_error_get_kind(malformed), ASC_KIND_UNEXPECTED_ANSWER) << asc_error_text(malformed);
+  EXPECT_NE(std::string(asc_error_text(malformed)).find("0x03100010"), std::string::npos)
+      << asc_error_text(malformed);
+  EXPECT_STREQ(asc_error_message(malformed), "the answer for tenant t1 is not well-formed HTTP");
+  asc_error_free(malformed);
 }
 
 }  // namespace

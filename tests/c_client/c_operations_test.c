@@ -1,7 +1,7 @@
 /* The C interface against the local account server: every operation, the error
  * accessors and kinds, retries by the built-in rule and by a C filter, the log lines
  * (their default, a sink, the level), asc_stop from another thread, and bad input that
- * sends nothing. C99. */
+ * sends nothing (this layer's refusals and the library's). C99. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <pthread.h>
@@ -373,6 +373,82 @@ static void test_refusals_send_nothing(void) {
   CHECK(local_server_request_count(&g_server) == 0);
 }
 
+/* Checks that error is the library's refusal code, of kind invalid argument, with line;
+ * frees it. */
+static void check_refusal(asc_error* error, uint32_t code, const char* line) {
+  CHECK(error != NULL && asc_error_code(error) == code);
+  CHECK(asc_error_get_kind(error) == ASC_KIND_INVALID_ARGUMENT);
+  CHECK_TEXT(asc_error_message(error), line);
+  asc_error_free(error);
+}
+
+/* A null or empty id and a malformed base URL are refused by the library, as invalid
+ * arguments, for every operation: the server counts no request. */
+static void test_bad_ids_and_base_urls_send_nothing(void) {
+  static const char kNoTenant[] = "The tenant id is empty; the request was not sent.";
+  static const char kNoClient[] = "The client id is empty; the request was not sent.";
+  local_server_reset(&g_server);
+  for (int empty = 0; empty < 2; ++empty) {
+    const char* id = empty ? "" : NULL;
+    asc_info_query query = make_query(id);
+    asc_tenant_info tenant;
+    asc_agent_info agent;
+    asc_storage_info storage;
+    asc_client_secret secret;
+    check_refusal(asc_get_tenant_info(&query, &tenant), 0x02950032u, kNoTenant);
+    check_refusal(asc_get_agent_info(&query, &agent), 0x02950032u,
+                  "The agent id is empty; the request was not sent.");
+    check_refusal(asc_get_storage_info(&query, &storage), 0x02950032u,
+                  "The storage id is empty; the request was not sent.");
+    check_refusal(asc_get_client_secret(&query, &secret), 0x02950032u, kNoClient);
+    asc_register_params registration;
+    memset(&registration, 0, sizeof registration);
+    registration.base_url = g_server.base_url;
+    registration.client_id = "c-new";
+    registration.tenant_id = id;
+    registration.authorization = "Bearer x";
+    asc_auth_client_credentials credentials;
+    check_refusal(asc_register_auth_client(&registration, &credentials), 0x02950032u, kNoTenant);
+    registration.client_id = id;
+    registration.tenant_id = "tenant-1";
+    check_refusal(asc_register_auth_client(&registration, &credentials), 0x02950032u, kNoClient);
+    asc_unregister_params unregistration = {g_server.base_url, NULL, "Bearer x"};
+    unregistration.client_id = id;
+    check_refusal(asc_unregister_auth_client(&unregistration), 0x02950032u, kNoClient);
+    asc_client_token_params token;
+    memset(&token, 0, sizeof token);
+    token.base_url = g_server.base_url;
+    token.client_id = id;
+    token.client_secret = "s";
+    asc_client_token access;
+    check_refusal(asc_get_client_token(&token, &access), 0x02950032u, kNoClient);
+  }
+  {
+    char no_scheme[160];
+    char with_query[160];
+    snprintf(no_scheme, sizeof no_scheme, "%s", g_server.base_url + strlen("http://"));
+    snprintf(with_query, sizeof with_query, "%s?a=b", g_server.base_url);
+    const char* const bases[] = {no_scheme, with_query, NULL};
+    for (size_t i = 0; i < sizeof bases / sizeof bases[0]; ++i) {
+      asc_info_query query = make_query("tenant-1");
+      query.base_url = bases[i];
+      asc_tenant_info tenant;
+      asc_error* error = asc_get_tenant_info(&query, &tenant);
+      CHECK(error != NULL && asc_error_code(error) == 0x02950033u);
+      CHECK(asc_error_get_kind(error) == ASC_KIND_INVALID_ARGUMENT);
+      asc_error_free(error);
+    }
+    /* User information was refused before: now of the same kind. */
+    asc_info_query query = make_query("tenant-1");
+    query.base_url = "http://user:pw@127.0.0.1:1";
+    asc_tenant_info tenant;
+    check_refusal(asc_get_tenant_info(&query, &tenant), 0x02950031u,
+                  "The base URL holds user information (a name or password before \"@\"); "
+                  "the request was not sent.");
+  }
+  CHECK(local_server_request_count(&g_server) == 0);
+}
+
 static void* stop_later(void* unused) {
   (void)unused;
   struct timespec pause = {0, 300 * 1000 * 1000};
@@ -432,6 +508,7 @@ int main(void) {
   test_error_kinds();
   test_retry_policies();
   test_refusals_send_nothing();
+  test_bad_ids_and_base_urls_send_nothing();
   test_log_lines();
   test_stop_from_another_thread();
   CHECK_OK(asc_stop());

@@ -25,6 +25,8 @@ static_assert(Codes::kClientAlreadyRegistered == 0x0295002D);
 static_assert(Codes::kNotFoundStatus == 0x0295002E);
 static_assert(Codes::kUnreadableHttpError == 0x02950030);
 static_assert(Codes::kBaseUrlHasUserInfo == 0x02950031);
+static_assert(Codes::kEmptyId == 0x02950032);
+static_assert(Codes::kMalformedBaseUrl == 0x02950033);
 static_assert(Codes::kResponseNotJson == 0x02900001);
 static_assert(Codes::kNotFoundOrUnexpected == 0x00040011);
 static_assert(Codes::kAccessDenied == 0x00040014);

@@ -1,19 +1,52 @@
 # bash completion of account-server-client: sub-commands (after help too), the options
 # each one takes, and the values of options in both forms, "--name value" and
-# "--name=value": file names after the options that take a file (a directory gets
-# "/" and no space, so that the path goes on), the suggested words of --type and
-# --auth-method.
+# "--name=value": file names after the options that take a file (escaped as the shell
+# reads them, so that "my dir" comes back as "my\ dir"; a directory gets "/" and no
+# space, so that the path goes on), the suggested words of --type and --auth-method.
 
-# Adds the file names that start with $2 to COMPREPLY, each after $1.
+# Prints $1 as the shell reads it: quotes and backslashes taken away, so that "my\ d",
+# "'my d" and "my\ d" all name the files that start with "my d".
+_account_server_client_dequote() {
+  local word=$1 out="" quote="" c i
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    if [[ -n $quote && $c == "$quote" ]]; then
+      quote=""
+    elif [[ $quote == "'" ]]; then
+      out+=$c
+    elif [[ $c == \\ ]]; then
+      ((i++))
+      out+=${word:i:1}
+    elif [[ -z $quote && ($c == "'" || $c == '"') ]]; then
+      quote=$c
+    else
+      out+=$c
+    fi
+  done
+  printf '%s' "$out"
+}
+
+# Adds the file names that start with $2 (as typed) to COMPREPLY, each after $1 and
+# escaped for the shell; a word begun with a quote gets them as they are, since
+# readline completes inside that quote.
 _account_server_client_files() {
-  local prefix=$1 cur=$2 name directories=0
+  local prefix=$1 typed=$2 cur name escaped directories=0
+  cur=$(_account_server_client_dequote "$typed")
   local IFS=$'\n'
   for name in $(compgen -f -- "$cur"); do
-    if [[ -d $name ]]; then
-      COMPREPLY+=("$prefix$name/")
+    if [[ $typed == [\'\"]* ]]; then
+      escaped=$name
+    elif [[ $name == "~"* ]]; then # the tilde stays one for the shell to expand
+      printf -v escaped '%q' "${name:1}"
+      escaped="~$escaped"
+    else
+      printf -v escaped '%q' "$name"
+    fi
+    if [[ -d ${name/#\~\//$HOME/} ]]; then
+      COMPREPLY+=("$prefix$escaped/")
       directories=1
     else
-      COMPREPLY+=("$prefix$name")
+      COMPREPLY+=("$prefix$escaped")
     fi
   done
   if ((directories)); then compopt -o nospace; fi

@@ -33,6 +33,23 @@ bool Takes(const CommandSpec& command, const std::string& option) {
                      [&](const char* name) { return option == name; });
 }
 
+// The short forms of the options every program has; all of them are flags.
+const std::map<std::string, std::string> kShortForms = {
+    {"-h", "--help"}, {"-V", "--version"}, {"-v", "--verbose"}, {"-q", "--quiet"}};
+
+// "-vq" as {"-v", "-q"} when every letter is a short flag; else the word alone (so
+// that "-json" is answered as one unknown option, with its nearest name).
+std::vector<std::string> ShortFlags(const std::string& word) {
+  if (word.size() <= 2 || word[1] == '-') return {word};
+  std::vector<std::string> flags;
+  for (size_t i = 1; i < word.size(); ++i) {
+    const std::string flag = {'-', word[i]};
+    if (kShortForms.count(flag) == 0) return {word};
+    flags.push_back(flag);
+  }
+  return flags;
+}
+
 // The pieces of one argument: "--name=value" or "--name".
 struct OptionWord {
   std::string name;
@@ -48,9 +65,6 @@ OptionWord SplitOptionWord(const std::string& word) {
     split.value = word.substr(equals + 1);
     split.hasValue = true;
   }
-  // The short forms of the options every program has.
-  static const std::map<std::string, std::string> kShortForms = {
-      {"-h", "--help"}, {"-V", "--version"}, {"-v", "--verbose"}, {"-q", "--quiet"}};
   const auto longForm = kShortForms.find(split.name);
   if (longForm != kShortForms.end()) split.name = longForm->second;
   return split;
@@ -167,7 +181,8 @@ const std::vector<OptionSpec>& AllOptions() {
       {"--auth-method", "METHOD",
        "token endpoint authentication method (default: client_secret_post)"},
       {"--scope", "SCOPE", "scope to ask for (default: none)"},
-      {"--user-agent", "TEXT", "User-Agent header of every request"},
+      {"--user-agent", "TEXT",
+       "User-Agent header of every request (default: account-server-client/VERSION)"},
       {"--retries", "N", "retry a failed exchange up to N more times (default: 0)"},
       {"--retry-delay", "SECONDS", "pause between attempts (default: 0)"},
       {"--retry-all", nullptr,
@@ -283,20 +298,34 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       optionsEnded = true;
       continue;
     }
-    OptionWord split = SplitOptionWord(word);
-    const OptionSpec& option = LookUpOption(split.name);
-    if (option.argument == nullptr) {
-      if (split.hasValue) throw UsageError("option " + split.name + " takes no value");
-    } else if (!split.hasValue) {
-      if (i + 1 >= arguments.size()) throw UsageError("option " + split.name + " needs a value");
-      split.value = arguments[++i];
+    for (const std::string& piece : ShortFlags(word)) {
+      OptionWord split = SplitOptionWord(piece);
+      const OptionSpec& option = LookUpOption(split.name);
+      if (option.argument == nullptr) {
+        if (split.hasValue) throw UsageError("option " + split.name + " takes no value");
+      } else if (!split.hasValue) {
+        if (i + 1 >= arguments.size()) throw UsageError("option " + split.name + " needs a value");
+        split.value = arguments[++i];
+      }
+      invocation.values[split.name] = split.value;
     }
-    invocation.values[split.name] = split.value;
   }
   invocation.help = helpWord || invocation.values.count("--help") != 0;
   invocation.version = invocation.values.count("--version") != 0;
   CheckAgainstCommand(invocation);
   return invocation;
+}
+
+bool AsksForJson(const std::vector<std::string>& arguments) {
+  for (size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+    const std::string& word = arguments[i];
+    if (word.size() < 2 || word[0] != '-') continue;
+    const OptionWord split = SplitOptionWord(word);
+    if (split.name == "--json") return true;
+    const OptionSpec* option = FindOption(split.name);
+    if (option != nullptr && option->argument != nullptr && !split.hasValue) ++i;  // its value
+  }
+  return false;
 }
 
 }  // namespace Cli

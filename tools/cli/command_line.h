@@ -49,8 +49,13 @@ struct Invocation {
 };
 
 // Parses arguments after the program name. Options may come before or after the
-// sub-command, as "--name value" or "--name=value"; "--" ends the options.
+// sub-command, as "--name value" or "--name=value"; the short flags (-h, -V, -v, -q)
+// also together ("-vq"); "--" ends the options.
 Invocation ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether the arguments give --json, read as the parser reads them but without failing,
+// so that a usage error can be reported as JSON too.
+bool AsksForJson(const std::vector<std::string>& arguments);
 
 }  // namespace Cli
 

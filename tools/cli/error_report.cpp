@@ -53,6 +53,20 @@ void Write(const Summary& summary, const AccountServer::DecodedError& decoded, R
 
 }  // namespace
 
+int ReportProgramFailure(const std::string& message, int exitCode, bool json) {
+  std::string text;
+  if (json) {
+    text = "{\"error\":{\"code\":null,\"message\":" + JsonString(message) +
+           ",\"http_status\":null,\"exit_code\":" + std::to_string(exitCode) + "}}\n";
+  } else {
+    text = "account-server-client: " + message + "\n";
+    if (exitCode == kExitUsage) text += "Try 'account-server-client --help'.\n";
+  }
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+  return exitCode;
+}
+
 Failure::Subject SubjectOf(const Invocation& invocation, const std::string& proxy) {
   const std::string command = invocation.command->name;
   const std::string id = invocation.Has("--id")

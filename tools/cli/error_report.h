@@ -34,6 +34,11 @@ int ReportFailure(const Failure::Subject& subject, const AccountServer_Error& er
 int ReportLifecycleFailure(const std::string& step, const AccountServer_Error& error,
                            ReportStyle style);
 
+// Reports a failure that no error chain describes (a usage error, a fault of the
+// program) and returns exitCode: one line, the usage hint after a usage error, or with
+// json a document of the same members as a failure's (code and http_status null).
+int ReportProgramFailure(const std::string& message, int exitCode, bool json);
+
 }  // namespace Cli
 
 #endif  // TOOLS_CLI_ERROR_REPORT_H

@@ -9,8 +9,8 @@
 namespace Cli {
 
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = Failure::kOther;  // any failure without a code of its own
-constexpr int kExitUsage = 2;                  // bad command line or input; nothing was sent
+constexpr int kExitFailure = Failure::kOther;          // any failure without a code of its own
+constexpr int kExitUsage = Failure::kInvalidArgument;  // bad command line or input; nothing sent
 constexpr int kExitAccessDenied = Failure::kAccessDenied;          // HTTP 401 or 403
 constexpr int kExitNotFound = Failure::kNotFound;                  // HTTP 404
 constexpr int kExitConflict = Failure::kConflict;                  // HTTP 409

@@ -87,14 +87,12 @@ int Main(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
-    return Main(std::vector<std::string>(argv + 1, argv + argc));
+    return Main(arguments);
   } catch (const Cli::UsageError& error) {
-    std::fprintf(stderr, "account-server-client: %s\nTry 'account-server-client --help'.\n",
-                 error.what());
-    return kExitUsage;
+    return Cli::ReportProgramFailure(error.what(), kExitUsage, Cli::AsksForJson(arguments));
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "account-server-client: %s\n", error.what());
-    return kExitFailure;
+    return Cli::ReportProgramFailure(error.what(), kExitFailure, Cli::AsksForJson(arguments));
   }
 }

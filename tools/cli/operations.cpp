@@ -124,7 +124,7 @@ PreparedOperation PrepareToken(const Invocation& invocation) {
   params.clientId = RequireClientId(invocation);
   params.clientSecret = ReadSecret(invocation, "--client-secret-file", "ASC_CLIENT_SECRET");
   params.scope = invocation.Get("--scope");
-  params.userAgent = invocation.Get("--user-agent");
+  params.userAgent = ReadUserAgent(invocation);
   params.retry = ReadRetry(invocation);
   return [params](OperationResult& result) {
     std::string token;

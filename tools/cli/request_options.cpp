@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "account_server/version.h"
 #include "input_checks.h"
 #include "proxy_choice.h"
 #include "secret_source.h"
@@ -45,7 +46,7 @@ Http::Client::Settings ReadHttpSettings(const Invocation& invocation) {
   settings.clientKeyFile = ReadFileOption(invocation, "--key");
   settings.allowInsecureTls = invocation.Has("--insecure");
   if (invocation.Has("--proxy")) CheckHttpUrl("--proxy", invocation.Get("--proxy"));
-  settings.userAgent = invocation.Get("--user-agent");
+  settings.userAgent = ReadUserAgent(invocation);
   settings.requestTimeoutSeconds =
       static_cast<int32_t>(ReadCount(invocation, "--timeout", kMostSeconds));
   settings.connectTimeoutSeconds =
@@ -64,6 +65,11 @@ Common::Retry ReadRetry(const Invocation& invocation) {
     retry.shouldRetry = [](const Common::Error&) { return true; };
   }
   return retry;
+}
+
+std::string ReadUserAgent(const Invocation& invocation) {
+  return invocation.Get("--user-agent",
+                        "account-server-client/" ACCOUNT_SERVER_CLIENT_VERSION_STRING);
 }
 
 std::string ReadBaseUrl(const Invocation& invocation) {

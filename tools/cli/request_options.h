@@ -19,6 +19,9 @@ Http::Client::Settings ReadHttpSettings(const Invocation& invocation);
 // enabled when N is above 0.
 Common::Retry ReadRetry(const Invocation& invocation);
 
+// --user-agent, else the program's name and version ("account-server-client/1.0.0").
+std::string ReadUserAgent(const Invocation& invocation);
+
 // --base-url or ASC_BASE_URL; a UsageError when neither is set.
 std::string ReadBaseUrl(const Invocation& invocation);
 

@@ -9,10 +9,14 @@
 
 namespace AccountServer {
 
-// Success, or one record raised at tag when the base URL holds user information
-// ("user@", "user:password@"): the host it names is then not the one the request
-// would go to, and libcurl would send the user as Basic credentials. The message
-// never quotes the URL, so no password reaches an error or a log line.
+// Success, or one record raised at tag:
+// - kBaseUrlHasUserInfo when the base URL holds user information ("user@",
+//   "user:password@"): the host it names is then not the one the request would go
+//   to, and libcurl would send the user as Basic credentials;
+// - kMalformedBaseUrl when it is no http:// or https:// URL with a host, an optional
+//   port from 1 to 65535 and an optional path: libcurl would guess a scheme, send to
+//   port 80, or fail as if the server were unreachable. The message says which rule.
+// The message never quotes the URL, so no password reaches an error or a log line.
 Common::Error CheckBaseUrl(const Common::LineTag& tag, const std::string& baseUrl);
 
 }  // namespace AccountServer

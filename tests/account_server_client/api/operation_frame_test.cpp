@@ -1,11 +1,13 @@
 // The frame every operation runs in: no client means no session and the
-// not-initialized error; a base URL with user information is refused before any
-// session; each call creates one session with the right settings and deletes it;
-// exceptions of the HTTP library reach the host after clean-up.
+// not-initialized error; a base URL with user information, a malformed base URL and
+// an empty id are refused before any session; each call creates one session with the
+// right settings and deletes it; exceptions of the HTTP library reach the host after
+// clean-up.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,12 +64,13 @@ std::vector<Operation> AllOperations(bool tokenRetries, const std::string& base 
   query.baseUrl = base;
   query.id = "42";
   query.accessToken = "tok";
-  const auto registration = TestSupport::RegistrationBuilder(base).Build();
+  const auto registration = TestSupport::RegistrationBuilder(base).Client("c").Tenant("t").Build();
   AccountServer_UnregisterAuthClientParams unregistration;
   unregistration.baseUrl = base;
   unregistration.clientId = "c";
   AccountServer_ClientTokenParams token;
   token.baseUrl = base;
+  token.clientId = "c";
   token.retry.enabled = tokenRetries;
   return {
       {"AccountServer_Client_GetTenantInfo",
@@ -143,6 +146,118 @@ TEST_F(OperationFrameTest, ABaseUrlWithUserInformationIsRefusedWithNothingSent) 
   EXPECT_TRUE(FakeHttp::GetCalls().sessions.empty());
   EXPECT_TRUE(FakeHttp::GetCalls().requests.empty());
   EXPECT_TRUE(Lines().empty());
+}
+
+// libcurl would guess a scheme, send to port 80 or fail as "not available": each
+// shape is refused, saying which rule, without quoting the URL.
+TEST_F(OperationFrameTest, AMalformedBaseUrlIsRefusedWithNothingSent) {
+  struct Case {
+    const char* base;
+    const char* rule;
+  } const cases[] = {
+      {"", "does not start with http:// or https://"},
+      {"as.test:8443", "does not start with http:// or https://"},
+      {"ftp://as.test", "does not start with http:// or https://"},
+      {"http:/as.test", "does not start with http:// or https://"},
+      {"http://", "has no host"},
+      {"http:///api", "has no host"},
+      {"https://:8443", "has no host"},
+      {"http://as.test:0", "has a port that is not a number from 1 to 65535"},
+      {"http://as.test:65536", "has a port that is not a number from 1 to 65535"},
+      {"http://as.test:http", "has a port that is not a number from 1 to 65535"},
+      {"http://as.test:/x", "has a port that is not a number from 1 to 65535"},
+      {"http://[::1", "has an IPv6 address that is not well-formed in brackets"},
+      {"http://[]:80", "has an IPv6 address that is not well-formed in brackets"},
+      {"http://[::1]x", "has something other than a port after ']'"},
+      {"http://as\\evil.test", "has a host with a character no host has"},
+      {"http://as.test/a b", "holds a space or a control character"},
+      {" http://as.test", "holds a space or a control character"},
+      {"http://as.test\r\nX: y", "holds a space or a control character"},
+      {"http://as.test/\x7F", "holds a space or a control character"},
+      {"http://as.test?x=1", "holds a query or a fragment (\"?\" or \"#\")"},
+      {"http://as.test/base#top", "holds a query or a fragment (\"?\" or \"#\")"},
+  };
+  for (const Case& c : cases) {
+    for (const Operation& operation : AllOperations(false, c.base)) {
+      SCOPED_TRACE(std::string("'") + c.base + "' " + operation.name);
+      Results results;
+      const std::vector<DecodedRecord> chain = TakeChain(operation.call(results));
+      ASSERT_EQ(chain.size(), 1u);
+      EXPECT_EQ(chain[0].code, 0x02950033u);
+      EXPECT_EQ(chain[0].message,
+                std::string("The base URL ") + c.rule + "; the request was not sent.");
+      EXPECT_EQ(chain[0].Function(), operation.name);
+      results.ExpectUnchanged();
+    }
+  }
+  EXPECT_TRUE(FakeHttp::GetCalls().sessions.empty());
+  EXPECT_TRUE(FakeHttp::GetCalls().requests.empty());
+}
+
+// What a host may write: any case of the scheme, IPv6 literals (with a zone), ports,
+// paths.
+TEST_F(OperationFrameTest, WellFormedBaseUrlsAreSent) {
+  const char* const bases[] = {
+      "HTTPS://as.test",   "http://as.test:1",        "http://as.test:65535/base/",
+      "http://[::1]:8080", "http://[fe80::1%25eth0]", "http://10.0.0.1/a@b"};
+  for (const char* base : bases) {
+    SCOPED_TRACE(base);
+    AccountServer_InfoQuery query = Query();
+    query.baseUrl = base;
+    AccountServer_TenantInfo tenant;
+    AccountServer_DeleteError(AccountServer_Client_GetTenantInfo(&query, &tenant));
+  }
+  EXPECT_EQ(FakeHttp::GetCalls().requests.size(), std::size(bases));
+}
+
+// An empty id would make GET .../tenants/ of the collection (or a registration or
+// token request for nobody): refused, naming the id.
+TEST_F(OperationFrameTest, AnEmptyIdIsRefusedWithNothingSent) {
+  AccountServer_InfoQuery query = Query("");
+  const auto noClient = TestSupport::RegistrationBuilder(kBase).Tenant("t").Build();
+  const auto noTenant = TestSupport::RegistrationBuilder(kBase).Client("c").Build();
+  const AccountServer_UnregisterAuthClientParams unregistration{kBase, "", "Bearer x"};
+  AccountServer_ClientTokenParams token;
+  token.baseUrl = kBase;
+  token.clientSecret = "s";
+  Results r;
+  const struct Case {
+    const char* name;
+    std::function<AccountServer_Error*()> call;
+    const char* what;
+  } cases[] = {
+      {"AccountServer_Client_GetTenantInfo",
+       [&] { return AccountServer_Client_GetTenantInfo(&query, &r.tenant); }, "tenant id"},
+      {"AccountServer_Client_GetAgentInfo",
+       [&] { return AccountServer_Client_GetAgentInfo(&query, &r.agent); }, "agent id"},
+      {"AccountServer_Client_GetStorageInfo",
+       [&] { return AccountServer_Client_GetStorageInfo(&query, &r.storage); }, "storage id"},
+      {"AccountServer_Client_GetClientSecret",
+       [&] { return AccountServer_Client_GetClientSecret(&query, &r.secret); }, "client id"},
+      {"AccountServer_Client_RegisterAuthClient",
+       [&] { return AccountServer_Client_RegisterAuthClient(&noClient, &r.credentials); },
+       "client id"},
+      {"AccountServer_Client_RegisterAuthClient",
+       [&] { return AccountServer_Client_RegisterAuthClient(&noTenant, &r.credentials); },
+       "tenant id"},
+      {"AccountServer_Client_UnregisterAuthClient",
+       [&] { return AccountServer_Client_UnregisterAuthClient(&unregistration); }, "client id"},
+      {"AccountServer_Client_GetClientToken",
+       [&] { return AccountServer_Client_GetClientToken(&token, &r.token); }, "client id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.what);
+    const std::vector<DecodedRecord> chain = TakeChain(c.call());
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0].code, 0x02950032u);
+    EXPECT_EQ(chain[0].message,
+              std::string("The ") + c.what + " is empty; the request was not sent.");
+    EXPECT_EQ(chain[0].Function(), c.name);
+    EXPECT_EQ(chain[0].File(), "enterprise/common/account_server/dll/api");
+  }
+  r.ExpectUnchanged();
+  EXPECT_TRUE(FakeHttp::GetCalls().sessions.empty());
+  EXPECT_TRUE(FakeHttp::GetCalls().requests.empty());
 }
 
 // An "@" after the authority is part of the request, not user information.

@@ -210,7 +210,7 @@ TEST_F(SecurityTest, FormValuesArriveIntactAndAddNoFields) {
       {"separators", "c&client_secret=forged", "s&scope=admin", "a=b"},
       {"plus, percent and spaces", "c+1", "s e+c%r%2Bt", "account_server storage"},
       {"non-ASCII and placeholders", "\xC3\xA9{1}", "{0}\xE2\x82\xAC", ""},
-      {"empty values", "", "", ""},
+      {"empty secret and scope", "c", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -86,8 +86,11 @@ Call Token(const std::string& clientSecret) {
 
 Call Register(const std::string& authorization) {
   return [authorization](const Common::Retry&) {
-    const auto params =
-        TestSupport::RegistrationBuilder(kBase).Authorization(authorization).Build();
+    const auto params = TestSupport::RegistrationBuilder(kBase)
+                            .Client("c")
+                            .Tenant("t")
+                            .Authorization(authorization)
+                            .Build();
     AccountServer_AuthClientCredentials credentials;
     return AccountServer_Client_RegisterAuthClient(&params, &credentials);
   };

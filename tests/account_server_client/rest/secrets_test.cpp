@@ -121,13 +121,14 @@ TEST_F(SecretsTest, UnreadableAnswersWithCredentialsAreWithheld) {
     return AccountServer_Client_GetAgentInfo(&query, &agent);
   };
   const auto registration = [] {
-    const auto params = TestSupport::RegistrationBuilder(kBase).Build();
+    const auto params = TestSupport::RegistrationBuilder(kBase).Client("c").Tenant("t").Build();
     AccountServer_AuthClientCredentials credentials;
     return AccountServer_Client_RegisterAuthClient(&params, &credentials);
   };
   const auto token = [] {
     AccountServer_ClientTokenParams params;
     params.baseUrl = kBase;
+    params.clientId = "c";
     std::string accessToken;
     return AccountServer_Client_GetClientToken(&params, &accessToken);
   };

@@ -211,7 +211,7 @@ TEST_F(CliAgainstServer, FailuresSayWhatHappenedInOneLine) {
        agentSecret,
        nullptr,
        1,
-       "the token endpoint refused the scope (HTTP 400)",
+       "the token endpoint refused the scope bogus.scope (HTTP 400)",
        "0x0295002C",
        400,
        {"error 0x0295002C: Invalid scope: bogus.scope", "caused by 0x02950002"}},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "support/raw_server.h"
 
 namespace CliTest {
 namespace {
@@ -23,6 +24,37 @@ TEST(CliOutput, AFailedWriteToStandardOutputFails) {
     const RunResult result = TestSupport::Run(ASC_CLI_PATH, arguments, {}, {"", "/dev/full"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.err, HasSubstr("cannot write to standard output"));
+  }
+}
+
+// A server's logs tell the program from other clients: by default its requests name it
+// and its version, the token request too; --user-agent replaces that.
+TEST(CliRequests, TheUserAgentNamesTheProgramAndItsVersion) {
+  TestSupport::RawServer server(TestSupport::Respond([](const TestSupport::SeenRequest& request) {
+    return TestSupport::JsonResponse(200, request.target == "/idp/token"
+                                              ? R"({"access_token":"at"})"
+                                              : R"({"name":"n","parent_id":"p"})");
+  }));
+  const Environment environment = {
+      {"ASC_BASE_URL", server.BaseUrl()}, {"ASC_ACCESS_TOKEN", "t"}, {"ASC_CLIENT_SECRET", "s"}};
+  const std::string program = std::string("account-server-client/") + ASC_PROJECT_VERSION;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string userAgent;
+  } const cases[] = {
+      {{"tenant", "--id", "t1"}, program},
+      {{"token", "--client-id", "c1"}, program},
+      {{"tenant", "--id", "t1", "--user-agent", "backup-agent/7"}, "backup-agent/7"},
+      {{"token", "--client-id", "c1", "--user-agent", "backup-agent/7"}, "backup-agent/7"},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.userAgent);
+    const RunResult result = RunCli(c.arguments, environment);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<TestSupport::SeenRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), ++sent);
+    EXPECT_EQ(requests.back().Header("User-Agent"), c.userAgent);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,25 @@ TEST(CliHelp, HelpSubCommandAndShortVersionOption) {
   const RunResult version = RunCli({"-V"});
   EXPECT_EQ(version.exitCode, 0) << version.err;
   EXPECT_EQ(version.out, RunCli({"--version"}).out);
+}
+
+// Short flags go together as in any program: "-qV" is "-q -V".
+TEST(CliHelp, ShortFlagsCombine) {
+  struct Case {
+    std::vector<std::string> combined;
+    std::vector<std::string> apart;
+  } const cases[] = {
+      {{"-qV"}, {"--quiet", "--version"}},
+      {{"tenant", "-qh"}, {"tenant", "--quiet", "--help"}},
+      {{"-vh", "token"}, {"-v", "-h", "token"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.combined[c.combined.size() - 1]);
+    const RunResult combined = RunCli(c.combined);
+    EXPECT_EQ(combined.exitCode, 0) << combined.err;
+    EXPECT_FALSE(combined.out.empty());
+    EXPECT_EQ(combined.out, RunCli(c.apart).out);
+  }
 }
 
 TEST(CliHelp, VersionNamesTheProgramTheLibraryAndLibcurl) {
@@ -116,6 +136,11 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
        "--tenant-id needs a value that is not empty"},
       {{"tenant", "--id", "t", "--verbose", "--quiet"}, withUrlAndToken, "exclude each other"},
       {{"tenant", "--id", "t", "-v", "-q"}, withUrlAndToken, "--verbose and --quiet exclude"},
+      {{"tenant", "--id", "t", "-vq"}, withUrlAndToken, "--verbose and --quiet exclude"},
+      {{"tenant", "--id", "t", "-vx"}, withUrlAndToken, "unknown option -vx\n"},
+      {{"tenant", "--id", "t", "-json"},
+       withUrlAndToken,
+       "unknown option -json (did you mean --json?)"},
       {{"client-secret", "--id", "a", "--client-id", "a"}, withUrlAndToken, "give one of them"},
       {{"client-secret"}, withUrlAndToken, "needs --client-id ID or ASC_CLIENT_ID"},
       {{"client-secret", "--id", ""}, withUrlAndToken, "--id needs a value that is not empty"},
@@ -133,6 +158,52 @@ TEST(CliUsage, MistakesExitWithTwoAndSayWhy) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_THAT(result.err, HasSubstr(c.says));
     EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+// With --json anywhere among the options a usage error is one JSON document on standard
+// error, as a failure is, wherever the parse stopped; a "--json" that is a value is not.
+TEST(CliUsage, UsageErrorsAreJsonUnderJson) {
+  const Environment withUrlAndToken = {{"ASC_BASE_URL", "http://127.0.0.1:9"},
+                                       {"ASC_ACCESS_TOKEN", "t"}};
+  struct Case {
+    std::vector<std::string> arguments;
+    Environment environment;
+    std::string message;
+  } const cases[] = {
+      {{"--json", "tenants"}, {}, "unknown sub-command 'tenants' (did you mean tenant?)"},
+      {{"tenant", "--colour", "--json"}, withUrlAndToken, "unknown option --colour"},
+      {{"tenant", "--json", "--id"}, withUrlAndToken, "option --id needs a value"},
+      {{"tenant", "--id", "t", "--json"},
+       {{"ASC_ACCESS_TOKEN", "t"}},
+       "no base URL: give --base-url URL or set ASC_BASE_URL"},
+      {{"tenant", "--json", "--id", "t", "--base-url", "ftp://h"},
+       {{"ASC_ACCESS_TOKEN", "t"}},
+       "--base-url: the URL must start with http:// or https://"},
+      {{"--json=1", "tenant"}, {}, "option --json takes no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const RunResult result = RunCli(c.arguments, c.environment);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    const Json::Value error = ParseJson(result.err)["error"];
+    EXPECT_EQ(error.getMemberNames(),
+              (std::vector<std::string>{"code", "exit_code", "http_status", "message"}))
+        << result.err;
+    EXPECT_EQ(error["message"].asString(), c.message);
+    EXPECT_TRUE(error["code"].isNull());
+    EXPECT_TRUE(error["http_status"].isNull());
+    EXPECT_EQ(error["exit_code"].asInt(), 2);
+  }
+  // The id "--json", and a --json after "--", ask for nothing.
+  for (const auto& arguments : {std::vector<std::string>{"tenant", "--id", "--json"},
+                                std::vector<std::string>{"tenant", "--", "--json"}}) {
+    const RunResult text = RunCli(arguments, {{"ASC_ACCESS_TOKEN", "t"}});
+    EXPECT_EQ(text.exitCode, 2);
+    EXPECT_EQ(text.err.rfind("account-server-client: ", 0), 0u) << text.err;
+    EXPECT_THAT(text.err, HasSubstr("\nTry 'account-server-client --help'.\n"));
   }
 }
 

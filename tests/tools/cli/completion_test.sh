@@ -76,4 +76,19 @@ expect "--client-secret-file=$directory/ca.pem " account-server-client token \
 expect "$directory/ca.pem " account-server-client storage --proxy-user-file "$directory/ca"
 expect "--noproxy " account-server-client agent --nop
 rm -r "$directory"
+
+# Names with spaces and quotes come back escaped, in both forms, whether the word so far
+# was escaped or not yet at the space; inside a begun quote (either kind) they stay as they are.
+directory=$(mktemp -d)
+mkdir "$directory/my dir"
+touch "$directory/my file.pem" "$directory/it's.pem"
+expect "$directory/my\\ dir/ $directory/my\\ file.pem (no space)" account-server-client tenant \
+  --ca-file "$directory/my"
+expect "$directory/my\\ file.pem " account-server-client tenant --ca-file "$directory/my\\ f"
+expect "$directory/my\\ dir/ (no space)" account-server-client tenant --cert = "$directory/my\\ d"
+expect "--key=$directory/my\\ file.pem " account-server-client tenant "--key=$directory/my\\ f"
+expect "$directory/it\\'s.pem " account-server-client token --client-secret-file "$directory/it"
+expect "$directory/my file.pem " account-server-client tenant --ca-file "\"$directory/my f"
+expect "$directory/my file.pem " account-server-client tenant --ca-file "'$directory/my f"
+rm -r "$directory"
 exit $((failures != 0))
