@@ -20,7 +20,7 @@ packages=(
   clang-format python3 curl
   help2man               # the tools' man pages, made from their --help
   doxygen                # the API reference of the public headers (target docs)
-  python3-pytest python3-venv python3-setuptools python3-wheel python3-pip
+  python3-pytest python3-venv python3-pip
                          # the Python package: its tests, pip install without network
   mypy                   # the Python package's type check (mypy --strict)
 
