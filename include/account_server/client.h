@@ -37,12 +37,14 @@
 /// \par Errors
 /// The codes an operation can fail with are in account_server/error_codes.h, each with
 /// when it is raised. Every operation can fail with kNotInitialized (no client),
-/// kBaseUrlHasUserInfo (a name or password before "@" in the base URL), kServerUnavailable
-/// (sending or waiting failed, the client is not running, or HTTP 502; libhttp's failure
-/// is its cause), kNoResponse, and the status codes kBadRequest (400), kAccessDeniedStatus
-/// (401, 403), kNotFoundStatus (404), kClientAlreadyRegistered (409 with that reason) and
-/// kHttpRequestFailed (any other status outside 200-299); the operations that read an
-/// answer also with kResponseNotJson and kNotFoundOrUnexpected. The first two are raised
+/// kBaseUrlHasUserInfo (a name or password before "@" in the base URL), kMalformedBaseUrl
+/// (no http or https scheme, no host, a bad port, a space or control character, a query
+/// or fragment), kEmptyId (an id or a registration's client or tenant id empty),
+/// kServerUnavailable (sending or waiting failed, the client is not running, or HTTP 502;
+/// libhttp's failure is its cause), kNoResponse, and the status codes kBadRequest (400),
+/// kAccessDeniedStatus (401, 403), kNotFoundStatus (404), kClientAlreadyRegistered (409 with that
+/// reason) and kHttpRequestFailed (any other status outside 200-299); the operations that read an
+/// answer also with kResponseNotJson and kNotFoundOrUnexpected. The first four are raised
 /// before anything is sent. Any error record that finds no memory is the static record
 /// kOutOfMemory. No message holds the call's secret (the bearer token, the
 /// credentials of an Authorization value, the client secret): it is shown as [secret].
