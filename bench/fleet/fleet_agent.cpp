@@ -36,6 +36,7 @@ class TenantCall {
     query.id = options_.tenant;
     query.accessToken = tokens_.Current();
     CallRetries retries;
+    retries.retried = [this] { tally_.Retried(); };
     query.retry = MakeCallPolicy(mode_, {options_.attempts, options_.pause}, retries);
     AccountServer_TenantInfo tenant;
     tally_.Started();
@@ -43,11 +44,11 @@ class TenantCall {
     AccountServer_Error* error = AccountServer_Client_GetTenantInfo(&query, &tenant);
     if (error == nullptr) {
       mode_.Succeeded();
-      tally_.Succeeded(Clock::now() - started, retries);
+      tally_.Succeeded(Clock::now() - started);
       return;
     }
     AccountServer_DeleteError(error);
-    tally_.Failed(retries);
+    tally_.Failed(retries.last);
   }
 
  private:

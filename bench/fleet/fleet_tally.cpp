@@ -32,19 +32,22 @@ void FleetTally::Started() {
   ++in_flight_;
 }
 
-void FleetTally::Succeeded(std::chrono::duration<double> latency, const CallRetries& retries) {
+void FleetTally::Retried() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++current_.retries;
+}
+
+void FleetTally::Succeeded(std::chrono::duration<double> latency) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++current_.succeeded;
-  current_.retries += retries.retries;
   current_.latencies_ms.push_back(latency.count() * 1000);
   --in_flight_;
 }
 
-void FleetTally::Failed(const CallRetries& retries) {
+void FleetTally::Failed(FailureKind last) {
   std::lock_guard<std::mutex> lock(mutex_);
   ++current_.failed;
-  current_.retries += retries.retries;
-  ++current_.kinds[static_cast<int>(retries.last)];
+  ++current_.kinds[static_cast<int>(last)];
   --in_flight_;
 }
 

@@ -3,8 +3,9 @@
 // line up by "time"):
 //   {"time", "host", "started", "succeeded", "failed", "retries", "in_flight", "skipped",
 //    "timeout", "connect", "busy", "other", "p50_ms", "p99_ms"}
-// "failed" is split by the cause of the call's last failure; the latencies are those of
-// the calls that succeeded in that second.
+// A call counts as started, succeeded or failed in the second it did so, and each of its
+// retries in the second it was decided; "failed" is split by the cause of the call's last
+// failure; the latencies are those of the calls that succeeded in that second.
 #ifndef BENCH_FLEET_FLEET_TALLY_H
 #define BENCH_FLEET_FLEET_TALLY_H
 
@@ -30,8 +31,9 @@ class FleetTally {
   FleetTally& operator=(const FleetTally&) = delete;
 
   void Started();
-  void Succeeded(std::chrono::duration<double> latency, const CallRetries& retries);
-  void Failed(const CallRetries& retries);
+  void Retried();
+  void Succeeded(std::chrono::duration<double> latency);
+  void Failed(FailureKind last);
   void Skipped();
 
   // Writes a line for every second from `first` (Unix time) until Finish.

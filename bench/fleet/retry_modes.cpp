@@ -3,7 +3,6 @@
 // filter cannot be counted), deciding exactly as the library does without one.
 #include "retry_modes.h"
 
-#include <functional>
 #include <stdexcept>
 
 #include "account_server/error_codes.h"
@@ -86,7 +85,10 @@ Common::Retry MakeCallPolicy(RetryMode& mode, const RetrySettings& settings, Cal
     call.last = Classify(failure);
     ++call.failures;
     const bool again = mode.ShouldRetry(failure);
-    if (again && call.failures < attempts) ++call.retries;
+    if (again && call.failures < attempts) {
+      ++call.retries;
+      if (call.retried) call.retried();
+    }
     return again;
   };
   return policy;

@@ -4,6 +4,7 @@
 #ifndef BENCH_FLEET_RETRY_MODES_H
 #define BENCH_FLEET_RETRY_MODES_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ struct CallRetries {
   int failures = 0;
   int retries = 0;  // further attempts the rule asked for with attempts left
   FailureKind last = FailureKind::kOther;
+  // Called as each of those retries is decided, so that it is counted in its own second.
+  std::function<void()> retried;
 };
 
 struct RetrySettings {
