@@ -221,6 +221,7 @@ def run_scenario(fleet: Fleet, scenario: Scenario, args, out: Path) -> dict:
         if under_way:
             end_event(fleet, scenario.event)
         sampler.stop()
+    fleet.server.check_running()
     exit_codes = [process.returncode for process in processes]
     agents = read_agents(folder, [host.name for host in fleet.clients])
     rows = fleet_figures.merge(int(start_at), scenario.duration, fleet.server.metrics(),
@@ -290,11 +291,16 @@ def emulate(args, scenarios: List[Scenario]) -> List[dict]:
     args.out.mkdir(parents=True, exist_ok=True)
     before = root_namespace_view()
     results = []
-    with tempfile.TemporaryDirectory(prefix="asc-fleet.") as folder:
+    with tempfile.TemporaryDirectory(prefix="asc-fleet.") as scratch:
+        # The servers' and agents' logs are kept beside the results, when asked to.
+        folder = Path(scratch)
+        if args.keep_logs is not None:
+            folder = args.keep_logs / time.strftime("run-%Y%m%d-%H%M%S")
+            folder.mkdir(parents=True)
         os.chmod(folder, 0o755)  # dnsmasq reads its files as another user
-        net = enter_network(Path(folder), args.wait_lock)
+        net = enter_network(folder, args.wait_lock)
         try:
-            fleet = build_fleet(net, Path(folder), args)
+            fleet = build_fleet(net, folder, args)
             for scenario in scenarios:
                 results.append(run_scenario(fleet, scenario, args, args.out))
         finally:
@@ -321,6 +327,7 @@ def plot(out: Path, results: List[dict], images: Path) -> None:
                         "-e", f"image='{images / ('fleet-' + name + '.png')}'",
                         "-e", f"heading='{result['description']}, {result['hosts']} hosts'",
                         "-e", f"event_start={event[0]}", "-e", f"event_end={event[1]}",
+                        "-e", f"top={5 * result['expected_rate']:g}",
                         str(HERE / "plot_fleet.gp")], check=True)
 
 
@@ -346,6 +353,8 @@ def check_ci(results: List[dict]) -> List[str]:
         if result["event_successes"] > 0.2 * result["steady_successes"]:
             problems.append("the outage does not show: "
                             f"{result['event_successes']:.0f} successes/s during it")
+        if result["retries"] == 0:
+            problems.append("no retries during the outage: the built-in rule retries refusals")
         if result["recovery_seconds"] is None:
             problems.append("the fleet did not recover to its steady success rate")
         if result["left_behind"] or not result["root_namespace_unchanged"]:
@@ -374,6 +383,8 @@ def parse_arguments(argv: Optional[List[str]] = None):
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "release")
     parser.add_argument("--out", type=Path, default=None, help="CSV and JSON files")
     parser.add_argument("--images", type=Path, default=None, help="PNG plots (none: no plots)")
+    parser.add_argument("--keep-logs", type=Path, default=None,
+                        help="a folder for the servers' and agents' logs (default: removed)")
     parser.add_argument("--wait-lock", type=float, default=900,
                         help="seconds to wait while another test network runs")
     parser.add_argument("--ci", action="store_true", help="the bounded sanity run")
@@ -423,6 +434,7 @@ def main() -> int:
         results = [json.loads(path.read_text()) for path in sorted(args.out.glob("*.json"))
                    if path.name != "summary.json"]
         (args.out / "summary.json").write_text(json.dumps(results, indent=1) + "\n")
+        (args.out / "table.md").write_text(fleet_figures.markdown_table(results))
     if args.images:
         plot(args.out, results, args.images)
     if args.ci:

@@ -140,3 +140,23 @@ def summary_line(result: dict) -> str:
     shown["connections/host"] = result.get("per_host_connections", {}).get("mean", 0)
     return ", ".join(f"{name} {value:.2f}" if isinstance(value, float) else f"{name} {value}"
                      for name, value in shown.items())
+
+
+def markdown_table(results: List[dict]) -> str:
+    """The figures of each run with an event, as docs/fleet.md shows them."""
+    lines = ["| Run | steady arrivals/s | successes/s during | peak arrivals × steady | peak after × steady "
+             "| peak sent × steady | retries | answers to gone callers | recovery s | "
+             "peak connections/host |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
+    for result in results:
+        if "recovery_seconds" not in result:
+            continue
+        recovery = result["recovery_seconds"]
+        shown = "not within the run" if recovery is None else str(recovery)
+        lines.append(
+            f"| {result['description']} | {result['steady_arrivals']:.0f} "
+            f"| {result['event_successes']:.1f} | {result['peak_arrivals_ratio']:.2f} "
+            f"| {result['peak_arrivals_after_ratio']:.2f} | {result['peak_sent_ratio']:.2f} "
+            f"| {result['retries']} | {result['gone']} | {shown} "
+            f"| {result['peak_connections'] / result['hosts']:.1f} |")
+    return "\n".join(lines) + "\n"

@@ -8,6 +8,7 @@ request); this wraps it with what a fleet needs and leaves the rest (control, re
 from __future__ import annotations
 
 import json
+import resource
 import subprocess
 from pathlib import Path
 from typing import Dict, List
@@ -33,6 +34,12 @@ class FleetServer(services.AccountServer):
         self.metrics_file = folder / "metrics.jsonl"
 
     def start(self) -> None:
+        # nginx opens a connection to the local server for every request whose caller went
+        # away (the kept one is closed with it): thousands a second in an overload, more than
+        # the default ephemeral ports of one address pair can take while in TIME_WAIT. Both
+        # settings are the server namespace's own.
+        self.host.run("sysctl", "-q", "-w", "net.ipv4.ip_local_port_range=1024 65535",
+                      "net.ipv4.tcp_tw_reuse=1")
         seed_file = self.folder / "seed.json"
         seed_file.write_text(json.dumps(self.seed))
         self.host.start(str(self.program), "--host", self.host.ipv4,
@@ -61,7 +68,7 @@ class FleetServer(services.AccountServer):
         return f"""
 user root;
 worker_processes 2;
-worker_rlimit_nofile 200000;
+worker_rlimit_nofile {resource.getrlimit(resource.RLIMIT_NOFILE)[1]};
 pid {self.folder}/nginx.pid;
 error_log {self.folder}/error.log crit;
 events {{ worker_connections 50000; }}
@@ -86,6 +93,14 @@ http {{
   }}
 }}
 """
+
+    def check_running(self) -> None:
+        """Fails, with the end of its log, when the local server or nginx has ended."""
+        for process, log in zip(self.host.processes,
+                                (self.folder / "local-server.log", self.folder / "nginx.stderr")):
+            if process.poll() is not None:
+                tail = log.read_text(errors="replace")[-2000:] if log.exists() else ""
+                raise RuntimeError(f"{process.args[4]} ended with {process.returncode}:\n{tail}")
 
     # --- events ---------------------------------------------------------------------------
 
