@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "caller_presence.h"
 #include "connection_drop.h"
 #include "fault_injector.h"
 #include "http_reply.h"
@@ -20,6 +21,16 @@ constexpr std::size_t kRequestsPerConnection = 1000;
 std::unique_ptr<httplib::Server> MakeHttpServer(const ServerOptions& options) {
   if (options.tls_cert.empty()) return std::make_unique<httplib::Server>();
   return std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
+}
+
+// The HTTP layer listens with a backlog of 5: a burst of new connections beyond that (a
+// fleet reconnecting at once, a proxy opening many) loses SYNs, and each waits a second for
+// its retransmission. Listening again on the bound socket only widens its backlog.
+void WidenListenBacklog(const httplib::Server& server) {
+  struct Access : httplib::Server {
+    static socket_t Socket(const httplib::Server& of) { return (of.*&Access::svr_sock_).load(); }
+  };
+  ::listen(Access::Socket(server), SOMAXCONN);
 }
 
 // Fills the body of error answers the HTTP layer makes itself (bad request lines, bodies
@@ -53,8 +64,10 @@ Server::Server(const ServerOptions& options, SeedData seed)
     : options_(options),
       store_(std::move(seed)),
       router_(store_),
-      control_(faults_, stats_),
+      control_(faults_, stats_, load_, capacity_, options.threads - kSpareThreads),
+      metrics_file_(load_, capacity_),
       http_(MakeHttpServer(options)) {
+  capacity_.Set(options.capacity);
   Configure();
 }
 
@@ -111,6 +124,7 @@ int Server::Bind() {
   } else {
     port_ = http_->bind_to_port(options_.host, options_.port) ? options_.port : -1;
   }
+  if (port_ > 0) WidenListenBacklog(*http_);
   return port_;
 }
 
@@ -123,6 +137,7 @@ bool Server::Run() {
 void Server::Stop() {
   stop_requested_ = true;
   faults_.Shutdown();
+  capacity_.Shutdown();
   // The HTTP layer ignores a stop that comes before it is running, so wait until it is
   // running or Run has given up.
   while (!http_->is_running() && !run_finished_) {
@@ -132,6 +147,10 @@ void Server::Stop() {
   // That closes the listening socket only: a connection kept alive would go on waiting for
   // its next request until its keep-alive time-out.
   if (port_ > 0) EndConnectionsOnPort(port_);
+}
+
+bool Server::StartMetrics(std::string& error) {
+  return options_.metrics_file.empty() || metrics_file_.Start(options_.metrics_file, error);
 }
 
 std::string Server::Url(int port) const {
@@ -146,6 +165,20 @@ void Server::Dispatch(const httplib::Request& request, httplib::Response& respon
     return control_.Handle(request, raw_path, response);
   }
   stats_.Count(request.method, raw_path);
+  load_.Arrived();
+  if (capacity_.Serve()) {
+    Answer(request, raw_path, response);
+  } else {
+    ReplyError(response, 503, "server_busy", "the queue is full");
+  }
+  // Asked once the answer is ready, just before the HTTP layer writes it.
+  load_.Ended(CallerGone(request)      ? Outcome::kGone
+              : response.status == 503 ? Outcome::kStatus503
+                                       : Outcome::kAnswered);
+}
+
+void Server::Answer(const httplib::Request& request, const std::string& raw_path,
+                    httplib::Response& response) {
   const auto real_answer = [this, &raw_path](const httplib::Request& req, httplib::Response& res) {
     router_.Handle(req, raw_path, res);
   };

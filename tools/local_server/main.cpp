@@ -87,8 +87,12 @@ int main(int argc, char** argv) {
     return kExitCannotServe;
   }
   const std::string url = server.Url(port);
-  LocalServer::ReadyFiles ready_files(options.pid_file, options.url_file);
   std::string error;
+  if (!server.StartMetrics(error)) {
+    std::fprintf(stderr, "asc-local-server: %s\n", error.c_str());
+    return kExitBadUse;
+  }
+  LocalServer::ReadyFiles ready_files(options.pid_file, options.url_file);
   if (!ready_files.Write(url, error)) {
     std::fprintf(stderr, "asc-local-server: %s\n", error.c_str());
     return kExitBadUse;

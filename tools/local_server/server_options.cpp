@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace LocalServer {
@@ -18,10 +19,14 @@ const char kUsage[] =
     "  --host ADDRESS        address to listen on (default: 127.0.0.1)\n"
     "  --port N              port; 0 (the default) lets the system pick a free one\n"
     "  --seed FILE           seed data (default: the sample seed built in)\n"
-    "  --enable-faults       serve the test controls /_faults and /_stats\n"
+    "  --enable-faults       serve the test controls /_faults, /_stats and /_capacity\n"
     "  --tls-cert FILE       serve HTTPS with this PEM certificate (with --tls-key)\n"
     "  --tls-key FILE        private key of --tls-cert (PEM)\n"
     "  --threads N           request threads (default: 64)\n"
+    "  --capacity RATE[:QUEUE]\n"
+    "                        serve RATE requests a second, one at a time, with at most\n"
+    "                        QUEUE waiting (default: RATE); answer 503 beyond that\n"
+    "  --metrics-file FILE   write one JSON line of counts a second to FILE\n"
     "  --quiet               no request log lines\n"
     "  --pid-file FILE       write the process id to FILE once listening\n"
     "  --url-file FILE       write the URL to FILE once listening\n"
@@ -29,7 +34,8 @@ const char kUsage[] =
     "  --version             show the version and exit\n"
     "\n"
     "--pid-file and --url-file are written (atomically) once it listens and removed\n"
-    "when it stops.\n";
+    "when it stops. --capacity raises --threads to QUEUE + 16 when it is less, since\n"
+    "each waiting request holds a thread.\n";
 
 #ifndef ASC_LOCAL_SERVER_VERSION
 #define ASC_LOCAL_SERVER_VERSION "unknown"
@@ -47,7 +53,9 @@ enum Option {
   kHelpOption,
   kVersionOption,
   kPidFile,
-  kUrlFile
+  kUrlFile,
+  kCapacity,
+  kMetricsFile
 };
 
 const option kOptions[] = {
@@ -63,6 +71,8 @@ const option kOptions[] = {
     {"version", no_argument, nullptr, kVersionOption},
     {"pid-file", required_argument, nullptr, kPidFile},
     {"url-file", required_argument, nullptr, kUrlFile},
+    {"capacity", required_argument, nullptr, kCapacity},
+    {"metrics-file", required_argument, nullptr, kMetricsFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -72,6 +82,20 @@ bool ReadNumber(const char* text, int lowest, int highest, int& out) {
   if (*text == '\0' || *end != '\0' || value < lowest || value > highest) return false;
   out = static_cast<int>(value);
   return true;
+}
+
+// RATE[:QUEUE]: RATE a positive number, QUEUE a whole number (default: RATE, at least 1).
+bool ReadCapacity(const std::string& text, Capacity& capacity) {
+  const std::size_t colon = text.find(':');
+  const std::string rate = text.substr(0, colon);
+  char* end = nullptr;
+  capacity.rate = std::strtod(rate.c_str(), &end);
+  if (rate.empty() || *end != '\0' || !(capacity.rate > 0) || capacity.rate > 1e6) return false;
+  if (colon == std::string::npos) {
+    capacity.queue = std::max(1, static_cast<int>(capacity.rate));
+    return capacity.queue <= kMostThreads - kSpareThreads;
+  }
+  return ReadNumber(text.c_str() + colon + 1, 0, kMostThreads - kSpareThreads, capacity.queue);
 }
 
 // Applies one option; false when its argument is not acceptable.
@@ -97,7 +121,7 @@ bool Apply(int option, const char* argument, ServerOptions& options, std::string
       options.tls_key = argument;
       return true;
     case kThreads:
-      if (ReadNumber(argument, 1, 4096, options.threads)) return true;
+      if (ReadNumber(argument, 1, kMostThreads, options.threads)) return true;
       message = "--threads needs a number from 1 to 4096";
       return false;
     case kQuiet:
@@ -107,6 +131,16 @@ bool Apply(int option, const char* argument, ServerOptions& options, std::string
       options.pid_file = argument;
       if (!options.pid_file.empty()) return true;
       message = "--pid-file needs a file name";
+      return false;
+    case kCapacity:
+      if (ReadCapacity(argument, options.capacity)) return true;
+      message = "--capacity needs RATE[:QUEUE]: RATE a number above 0, QUEUE from 0 to " +
+                std::to_string(kMostThreads - kSpareThreads);
+      return false;
+    case kMetricsFile:
+      options.metrics_file = argument;
+      if (!options.metrics_file.empty()) return true;
+      message = "--metrics-file needs a file name";
       return false;
     case kUrlFile:
       options.url_file = argument;
@@ -148,6 +182,10 @@ OptionsOutcome ParseServerOptions(int argc, char** argv, ServerOptions& options,
   if (options.tls_cert.empty() != options.tls_key.empty()) {
     message = "--tls-cert and --tls-key go together";
     return OptionsOutcome::kBadUse;
+  }
+  // Every queued request holds a request thread while it waits.
+  if (options.capacity.rate > 0) {
+    options.threads = std::max(options.threads, options.capacity.queue + kSpareThreads);
   }
   return OptionsOutcome::kRun;
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "capacity_model.h"
+
 namespace LocalServer {
 
 struct ServerOptions {
@@ -18,7 +20,14 @@ struct ServerOptions {
   bool quiet = false;
   std::string pid_file;  // written once listening, removed at the end; empty: none
   std::string url_file;
+  Capacity capacity;         // --capacity RATE[:QUEUE]; rate 0: no limit
+  std::string metrics_file;  // one JSON line a second; empty: none
 };
+
+// Request threads kept free of the capacity model's queue: the test controls, and a
+// request that finds the queue full and is answered 503, always get one.
+constexpr int kSpareThreads = 16;
+constexpr int kMostThreads = 4096;
 
 enum class OptionsOutcome { kRun, kHelp, kBadUse };
 

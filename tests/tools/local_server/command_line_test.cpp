@@ -81,6 +81,13 @@ TEST(ServerProcessTest, BadUseExitsWithCode2AndPrintsNoListeningLine) {
       {"--pid-file", ""},
       {"--url-file", dir.File("no-such-directory/url")},
       {"--pid-file", dir.File("no-such-directory/pid")},
+      {"--capacity", "0"},
+      {"--capacity", "fast"},
+      {"--capacity", "10:"},
+      {"--capacity", "10:-1"},
+      {"--capacity", "10:5000"},
+      {"--capacity", "5000"},  // its default queue, 5000, is more than the threads can hold
+      {"--metrics-file", dir.File("no-such-directory/metrics")},
   };
   for (const auto& use : uses) {
     SCOPED_TRACE(use.back());
