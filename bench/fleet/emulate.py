@@ -438,8 +438,9 @@ def main() -> int:
     try:
         results = emulate(args, scenarios)
     except NetworkUnavailable as why:
+        # As the network suite does: skipped here, a failure in CI.
         print(f"emulate.py: the test network cannot be made here: {why}", file=sys.stderr)
-        return 1 if os.environ.get("ASC_CI") == "1" or args.ci else 0
+        return 1 if os.environ.get("ASC_CI") == "1" else 0
     if not args.ci:
         # Every scenario's figures in the folder, those of earlier runs of others too.
         results = sorted((json.loads(path.read_text()) for path in args.out.glob("*.json")
