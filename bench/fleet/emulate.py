@@ -40,7 +40,7 @@ import fleet_figures  # noqa: E402
 import services  # noqa: E402
 from fleet_server import FleetServer  # noqa: E402
 from testnet import (BRIDGE_NS, NETNS_ETC, PREFIX, Network, NetworkUnavailable,  # noqa: E402
-                     our_namespaces, run)
+                     our_namespaces, run, wait_for)
 
 SEED = json.loads((ROOT / "tools" / "local_server" / "seed.json").read_text())
 CLIENT_ID, CLIENT_SECRET = "agent-1", SEED["clients"]["agent-1"]["client_secret"]
@@ -167,6 +167,15 @@ def end_event(fleet: Fleet, event: str) -> None:
         fleet.server.set_capacity(fleet.capacity, fleet.queue)
 
 
+def drain(server: FleetServer) -> None:
+    """An overload that outlived its run leaves the queue full of requests whose callers
+    have gone; without a limit they are served at once, so that the next run starts from
+    an idle server."""
+    server.set_capacity(0, server.queue)
+    wait_for(lambda: server.control("GET", "/_capacity").get("waiting") == 0, 60,
+             "the server's queue to drain")
+
+
 class ConnectionSampler(threading.Thread):
     """The server's open connections, once a second: to the front by client host, and to
     the local server from nginx."""
@@ -198,6 +207,7 @@ class ConnectionSampler(threading.Thread):
 
 def run_scenario(fleet: Fleet, scenario: Scenario, args, out: Path) -> dict:
     print(f"--- {scenario.name}: {scenario.describe()}, {scenario.duration} s", flush=True)
+    drain(fleet.server)
     fleet.server.set_capacity(fleet.capacity, fleet.queue)
     folder = fleet.workdir / "agents" / scenario.name
     sampler = ConnectionSampler(fleet.server)
@@ -406,6 +416,7 @@ def main() -> int:
         for scenario in scenarios:
             print(f"{scenario.name}: {scenario.describe()}")
         return 0
+    order = {scenario.name: i for i, scenario in enumerate(scenarios)}
     if args.scenario:
         scenarios = [s for s in scenarios if s.name in args.scenario]
         if not scenarios:
@@ -427,12 +438,15 @@ def main() -> int:
     try:
         results = emulate(args, scenarios)
     except NetworkUnavailable as why:
+        # As the network suite does: skipped here, a failure in CI.
         print(f"emulate.py: the test network cannot be made here: {why}", file=sys.stderr)
-        return 1 if os.environ.get("ASC_CI") == "1" or args.ci else 0
+        return 1 if os.environ.get("ASC_CI") == "1" else 0
     if not args.ci:
         # Every scenario's figures in the folder, those of earlier runs of others too.
-        results = [json.loads(path.read_text()) for path in sorted(args.out.glob("*.json"))
-                   if path.name != "summary.json"]
+        results = sorted((json.loads(path.read_text()) for path in args.out.glob("*.json")
+                          if path.name != "summary.json"),
+                         key=lambda result: (order.get(result["name"], len(order)),
+                                             result["name"]))
         (args.out / "summary.json").write_text(json.dumps(results, indent=1) + "\n")
         (args.out / "table.md").write_text(fleet_figures.markdown_table(results))
     if args.images:
