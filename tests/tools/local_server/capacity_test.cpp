@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -28,21 +29,28 @@ const std::string kTenant = std::string(kApi) + "/tenants/t1";
 struct Outcome {
   int status = 0;  // 0: no answer
   double seconds = 0;
+  double ended = 0;  // seconds from the start of its batch to its answer
 };
 
-Outcome GetTenant(int port, std::chrono::milliseconds read_timeout = std::chrono::seconds(30)) {
+Outcome GetTenant(int port, std::chrono::milliseconds read_timeout = std::chrono::seconds(30),
+                  Clock::time_point batch = Clock::now()) {
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(read_timeout);
   const auto started = Clock::now();
   const auto result = client.Get(kTenant.c_str(), Bearer(kSeedToken));
-  return {result ? result->status : 0, Seconds(Clock::now() - started).count()};
+  const auto now = Clock::now();
+  return {result ? result->status : 0, Seconds(now - started).count(),
+          Seconds(now - batch).count()};
 }
 
 // `count` requests at once, each on its own connection.
 std::vector<Outcome> GetTenantsAtOnce(int port, int count) {
   std::vector<std::future<Outcome>> calls;
+  const Clock::time_point batch = Clock::now();
   for (int i = 0; i < count; ++i) {
-    calls.push_back(std::async(std::launch::async, [port] { return GetTenant(port); }));
+    calls.push_back(std::async(std::launch::async, [port, batch] {
+      return GetTenant(port, std::chrono::seconds(30), batch);
+    }));
   }
   std::vector<Outcome> outcomes;
   for (auto& call : calls) outcomes.push_back(call.get());
@@ -74,7 +82,7 @@ struct CapacityCase {
   const char* change;    // POST /_capacity before the requests; empty: none
   int requests;          // sent at once
   int answered;          // of them with 200; the others 503
-  double least_seconds;  // the slowest answer takes at least this long
+  double least_seconds;  // the last answer comes at least this long after the batch began
   double most_seconds;   // and at most this long (a generous bound)
 };
 
@@ -101,10 +109,14 @@ TEST_P(CapacityTest, AnswersAtTheRateAndRefusesBeyondTheQueue) {
   int answered = 0;
   int refused = 0;
   double slowest = 0;
+  // One request is served at a time, so however slowly the requests went out (valgrind),
+  // the last answer cannot come before the answered ones' service times have passed.
+  double last = 0;
   for (const Outcome& outcome : GetTenantsAtOnce(server->Port(), c.requests)) {
     if (outcome.status == 200) {
       ++answered;
       slowest = std::max(slowest, outcome.seconds);
+      last = std::max(last, outcome.ended);
     } else {
       EXPECT_EQ(outcome.status, 503);
       ++refused;
@@ -112,7 +124,7 @@ TEST_P(CapacityTest, AnswersAtTheRateAndRefusesBeyondTheQueue) {
     }
   }
   EXPECT_EQ(answered, c.answered);
-  EXPECT_GE(slowest, c.least_seconds) << "answers came faster than the service rate";
+  EXPECT_GE(last, c.least_seconds) << "answers came faster than the service rate";
   EXPECT_LE(slowest, c.most_seconds);
 
   const Json::Value load = Control(server->Port(), "GET", "/_stats")["load"];
@@ -164,6 +176,9 @@ TEST(CapacityModelTest, RefusesBadChangesAndKeepsTheCapacity) {
 // The HTTP layer's own listen backlog of 5 would drop SYNs of such a burst, and each of them
 // would wait a second for its retransmission.
 TEST(CapacityModelTest, ABurstOfNewConnectionsIsAcceptedWithoutASecondsWait) {
+  // Under valgrind (ASC_TEST_SLOW) the hundred clients alone take longer than the second
+  // that a dropped SYN costs, so the bound cannot tell them apart there.
+  if (std::getenv("ASC_TEST_SLOW") != nullptr) GTEST_SKIP() << "too slow to time here";
   ServerProcess server({"--quiet", "--seed", ASC_LOCAL_SERVER_TEST_SEED, "--threads", "128"});
   ASSERT_NE(server.Port(), 0) << server.FirstLine();
   for (const Outcome& outcome : GetTenantsAtOnce(server.Port(), 100)) {
