@@ -2,8 +2,8 @@
 a capacity model, a metrics file, and an nginx set up as a fleet operator's would be.
 
 services.AccountServer starts the local server without --capacity and an nginx made for
-single-client tests (a 300 s idle time-out, 4096 connections, a new upstream connection per
-request); this wraps it with what a fleet needs and leaves the rest (control, reset) to it.
+single-client tests (a 300 s idle time-out, 4096 connections); this gives it the local
+server's options and the nginx a fleet needs, and leaves the rest (start, control, reset) to it.
 """
 from __future__ import annotations
 
@@ -14,9 +14,9 @@ from pathlib import Path
 from typing import Dict, List
 
 import services
-from testnet import Host, wait_for
+from testnet import Host
 
-FRONT = 80  # where the fleet connects: nginx, plain HTTP
+FRONT = services.PLAIN  # where the fleet connects: nginx, plain HTTP
 # Threads of the local server beyond its queue: nginx's idle upstream connections hold one
 # each (its keepalive below), and the controls need a few.
 SPARE_THREADS = 200
@@ -33,6 +33,11 @@ class FleetServer(services.AccountServer):
         self.queue = queue
         self.metrics_file = folder / "metrics.jsonl"
 
+    def local_server_options(self) -> List[str]:
+        return ["--capacity", f"{self.rate:g}:{self.queue}",
+                "--threads", str(self.queue + SPARE_THREADS),
+                "--metrics-file", str(self.metrics_file)]
+
     def start(self) -> None:
         # nginx opens a connection to the local server for every request whose caller went
         # away (the kept one is closed with it): thousands a second in an overload, more than
@@ -40,26 +45,7 @@ class FleetServer(services.AccountServer):
         # settings are the server namespace's own.
         self.host.run("sysctl", "-q", "-w", "net.ipv4.ip_local_port_range=1024 65535",
                       "net.ipv4.tcp_tw_reuse=1")
-        seed_file = self.folder / "seed.json"
-        seed_file.write_text(json.dumps(self.seed))
-        self.host.start(str(self.program), "--host", self.host.ipv4,
-                        "--port", str(services.LOCAL_SERVER), "--seed", str(seed_file),
-                        "--enable-faults", "--quiet",
-                        "--capacity", f"{self.rate:g}:{self.queue}",
-                        "--threads", str(self.queue + SPARE_THREADS),
-                        "--metrics-file", str(self.metrics_file),
-                        log=self.folder / "local-server.log")
-        wait_for(self._answers, 10, "the local account server", self.folder / "local-server.log")
-        config = self.folder / "nginx.conf"
-        config.write_text(self._nginx_config())
-        self.host.start("nginx", "-p", str(self.folder), "-c", str(config), "-g", "daemon off;",
-                        log=self.folder / "nginx.stderr")
-        wait_for(self._front_up, 10, "nginx", self.folder / "nginx.stderr")
-
-    def _front_up(self) -> bool:
-        done = self.host.run("curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
-                             f"http://{self.host.ipv4}:{FRONT}/_stats", check=False, timeout=5)
-        return done.stdout == "200"
+        super().start()
 
     def _nginx_config(self) -> str:
         # nginx's own defaults for the client side (keepalive_timeout 75 s, keepalive_requests

@@ -106,12 +106,16 @@ class AccountServer:
     def direct_url(self) -> str:
         return f"http://{self.host.ipv4}:{LOCAL_SERVER}"
 
+    def local_server_options(self) -> List[str]:
+        """The local server's options beyond its address, seed and test controls."""
+        return ["--threads", "300"]
+
     def start(self) -> None:
         seed_file = self.folder / "seed.json"
         seed_file.write_text(json.dumps(self.seed))
         self.host.start(str(self.program), "--host", self.host.ipv4, "--port", str(LOCAL_SERVER),
-                        "--seed", str(seed_file), "--enable-faults", "--quiet", "--threads",
-                        "300", log=self.folder / "local-server.log")
+                        "--seed", str(seed_file), "--enable-faults", "--quiet",
+                        *self.local_server_options(), log=self.folder / "local-server.log")
         wait_for(lambda: self._answers(), 10, "the local account server",
                  self.folder / "local-server.log")
         config = self.folder / "nginx.conf"
